@@ -1,0 +1,101 @@
+// Files as the game names them. Game code passes Windows-style paths ("Data\Config\Config.ini",
+// ".\packs\x.kq"); the resolver maps them onto the real tree: '\' and '/' are separators, a leading ".\"
+// is dropped, relative paths start at the game root, and each component matches exactly first, else
+// without regard to case. New files and folders keep the caller's spelling under the resolved parent.
+// No code outside this module opens files or folders directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/wintypes.h"
+
+namespace plat::fs {
+
+// The real path for a game path. Existing components take their on-disk spelling; the first missing
+// component and everything after it keep the caller's spelling.
+std::string Resolve(std::string_view gamePath);
+
+// The game root that relative paths start from (BRINDLEMOOR_ROOT or the executable's folder).
+std::string GameRoot();
+
+// The per-user settings root: BRINDLEMOOR_SETTINGS, else $XDG_DATA_HOME, else ~/.local/share. Created
+// (mode 0700) when missing. Ends without a separator.
+std::string SettingsRoot();
+
+enum class OpenMode {
+  Read,        // "rb": must exist
+  ReadWrite,   // "r+b": must exist; neither created nor truncated
+  Write,       // "wb": created or truncated
+  CreateNew,   // fails when the file exists
+};
+
+struct FileCloser {
+  void operator()(FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+// Opens a file; null on failure (errno set).
+File Open(std::string_view gamePath, OpenMode mode);
+// A raw FILE* for code that manages the stream itself (the log); close with std::fclose.
+FILE* OpenRaw(std::string_view gamePath, OpenMode mode);
+
+bool Exists(std::string_view gamePath);          // a file or folder
+bool IsFile(std::string_view gamePath);          // a regular file
+bool IsDirectory(std::string_view gamePath);
+bool CanOpenForWriting(std::string_view gamePath);  // exists and may be opened for writing
+std::int64_t FileSize(std::string_view gamePath);   // -1 when missing
+
+// The whole file. False when it cannot be opened or read.
+bool ReadFile(std::string_view gamePath, std::vector<uint8_t>& out);
+
+// A read-only view of a whole file. A missing file gives HRESULT_FILE_NOT_FOUND; an empty file is an
+// error (E_FAIL), not an empty view.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  MappedFile(MappedFile&& other) noexcept;
+  MappedFile& operator=(MappedFile&& other) noexcept;
+
+  HRESULT Map(std::string_view gamePath);
+  void Unmap();
+  const uint8_t* Data() const { return data_; }
+  size_t Size() const { return size_; }
+  bool IsMapped() const { return data_ != nullptr; }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// Regular files in a folder whose names end with "." + ext (case-insensitive), sorted without regard to
+// case (then byte-wise) so every run lists them in one order. Names only, as stored on disk.
+std::vector<std::string> FindFiles(std::string_view gameFolder, std::string_view ext);
+
+// Creates every missing level of the folder path. `mode` applies to the folders created.
+bool CreateDirectories(std::string_view gameFolder, unsigned mode = 0755);
+
+// Copies src to dst; fails (and changes nothing) when dst exists.
+bool CopyFileNoOverwrite(std::string_view srcGamePath, std::string_view dstGamePath);
+
+// Writes the bytes to a temporary file in the target's folder, syncs it and renames it over the target,
+// so a crash leaves either the old or the new file, never a half-written one.
+bool AtomicReplace(std::string_view gamePath, const void* data, size_t size);
+
+bool Rename(std::string_view fromGamePath, std::string_view toGamePath);
+bool Remove(std::string_view gamePath);
+
+// fflush plus fsync: data written so far reaches the disk.
+void Commit(FILE* f);
+
+}  // namespace plat::fs
