@@ -1,0 +1,248 @@
+#include "app/FrameState.h"
+
+int32_t GameState = Menu;
+
+uint8_t FirstFrame = 1;
+uint8_t DepthSwitchRequest = 0;
+uint8_t MenuReloadPending = 0;
+uint8_t BackToMenuRequest = 0;
+uint8_t LevelCompletedRequest = 0;
+uint8_t EnterEditorRequest = 0;
+uint8_t LeaveEditorRequest = 0;
+uint8_t EditorRebuildRequest = 0;
+uint8_t EditorInitPending = 0;
+uint8_t GameRestartPending = 0;
+uint8_t CurrentLevelIsLast = 0;
+
+int32_t ScreenDepth = 0;
+int32_t VSyncOn = 0;
+int32_t ShowFpsOn = 0;
+
+namespace {
+
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+
+FrameTargets* g_targets = nullptr;
+
+// Loads a level of the menu pack without losing the player's selection.
+void LoadMenuPackLevel(FrameTargets& t, bool random, bool full) {
+  int pack = t.PackIndex();
+  int level = t.LevelIndex();
+  t.SelectLevel(0, 0, random);
+  t.LoadCurrentLevel(full);
+  t.SelectLevel(pack, level, false);
+}
+
+void CopyPanelStates(FrameTargets& t) {
+  t.CursorSetPanels(t.InterfacePausePanelShown() ? 1 : 0, t.InterfaceHelpPanelShown() ? 1 : 0);
+}
+
+void DrawFade(FrameTargets& t, double fade) {
+  if (uint32_t color = FadeQuadColor(fade)) t.FillScreen(color);
+}
+
+void SwitchDepth(FrameTargets& t) {
+  DepthSwitchRequest = 0;
+  t.ClearScreen(kOpaqueBlack);
+  t.StopMusic();
+  t.GameReleaseGame();
+  t.InterfaceResetForLevel();
+  t.InterfaceReleaseAll();
+  t.LevelReleaseTextures();
+  t.MenuRelease();
+  t.FreeLoadingTextures();
+  ScreenDepth = ScreenDepth == 32 ? 16 : 32;
+  t.ReInitDevice(800, 600, ScreenDepth, VSyncOn);
+  t.WriteConfigInt("Depth", ScreenDepth);
+  t.WriteConfigInt("VSync", VSyncOn);
+  LoadMenuPackLevel(t, true, true);
+  t.LoadLoadingTextures();
+  t.GameStartGame();
+  t.InterfaceInit();
+  t.InterfaceResetForLevel();
+  t.MenuLoad();
+  t.CursorBindTargets();
+}
+
+void MenuBranch(FrameTargets& t) {
+  if (MenuReloadPending) {
+    t.ClearScreen(kOpaqueBlack);
+    t.StopMusic();
+    t.DrawLoadingScreen(false);
+    t.SetLoadingStep(1);
+    t.DrawLoadingScreen(true);
+    t.InterfaceResetForLevel();
+    t.MenuLoad();  // clears MenuReloadPending
+    LoadMenuPackLevel(t, true, false);
+    t.GameStartLevel();
+    t.InterfaceResetForLevel();
+    t.SetPaused(0);
+  }
+  if (FirstFrame) {
+    LoadMenuPackLevel(t, false, true);
+    t.GameStartGame();
+    t.InterfaceInit();
+    t.InterfaceResetForLevel();
+    t.CursorBindTargets();
+    FirstFrame = 0;
+    t.SetLoadingStep(12);
+    t.DrawLoadingScreen(true);
+    t.FreeNameTexture();
+  }
+  t.MenuUpdateMusic(false);
+  t.LevelUpdate();
+  t.GameUpdate();
+  t.InterfaceUpdate();
+  CopyPanelStates(t);
+  t.BeginScene();
+  bool introDone = t.MenuIntroDone();
+  if (introDone) {
+    t.ResetTrailMarks();
+    t.LevelRender();
+    t.GameRender();
+    t.InterfaceRender();
+  }
+  t.MenuFrame();
+  // The intro may end inside MenuFrame; the overlay follows the state it leaves.
+  if (t.MenuIntroDone()) {
+    t.SetRenderPass(1);
+    t.CursorRender();
+    if (ShowFpsOn) t.DrawFps(5, 5, kOpaqueWhite);
+    t.UpdateTrails();
+    DrawFade(t, t.MenuFadeValue());
+  }
+  t.EndScene();
+  if (GameState == Game) {
+    t.LoadCurrentLevel(false);
+    t.GameStartLevel();
+    t.InterfaceResetForLevel();
+  }
+}
+
+void GameBranch(FrameTargets& t) {
+  if (GameRestartPending) {
+    t.LoadCurrentLevel(true);
+    t.GameStartLevel();
+    t.InterfaceInit();
+    t.InterfaceResetForLevel();
+    GameRestartPending = 0;
+  }
+  t.MenuUpdateMusic(false);
+  t.LevelUpdate();
+  t.GameUpdate();
+  t.InterfaceUpdate();
+  CopyPanelStates(t);
+  t.BeginScene();
+  t.ResetTrailMarks();
+  t.LevelRender();
+  t.GameRender();
+  t.InterfaceRender();
+  t.SetRenderPass(1);
+  t.CursorRender();
+  if (ShowFpsOn) t.DrawFps(5, 5, kOpaqueWhite);
+  t.UpdateTrails();
+  DrawFade(t, t.GameFadeValue());
+  t.EndScene();
+
+  bool backToMenu = BackToMenuRequest != 0;
+  if (LevelCompletedRequest) {
+    if (!CurrentLevelIsLast) {
+      t.StepLevelForward();
+      t.SaveProfile();
+      t.LoadCurrentLevel(false);
+      t.GameStartLevel();
+      t.InterfaceResetForLevel();
+      LevelCompletedRequest = 0;
+    } else {
+      LevelCompletedRequest = 0;
+      if (t.SelectLevel(t.PackIndex() + 1, 0, false)) {
+        t.SetWorldIndex(t.PackWorldIndex());
+        t.LevelReleaseTextures();
+        t.InterfaceReleaseAll();
+        GameRestartPending = 1;
+      } else {
+        t.SaveProfile();
+        MenuReloadPending = 1;
+        backToMenu = true;
+      }
+    }
+  }
+  if (backToMenu) {
+    BackToMenuRequest = 0;
+    GameState = Menu;
+    t.ClearScreen(kOpaqueBlack);
+  }
+  if (EnterEditorRequest) {
+    EnterEditorRequest = 0;
+    t.LevelReleaseTextures();
+    t.InterfaceReleaseAll();
+    GameState = Editor;
+    LeaveEditorRequest = 0;
+    EditorInitPending = 1;
+    t.ClearScreen(kOpaqueBlack);
+  }
+}
+
+void EditorBranch(FrameTargets& t) {
+  if (EditorInitPending) {
+    EditorInitPending = 0;
+    t.LoadCurrentLevel(true);
+    t.LevelMarkFootprints();
+    t.EditorInit();
+  }
+  if (EditorRebuildRequest) {
+    t.LevelReleaseTextures();
+    t.LevelLoadTextures(0);
+    EditorRebuildRequest = 0;
+  }
+  t.BeginScene();
+  t.LevelUpdate();
+  t.LevelRender();
+  t.EditorUpdate();
+  t.EditorRender();
+  t.EndScene();
+  if (LeaveEditorRequest) {
+    t.StoreEditedLevel();
+    t.EditorReleaseResources();
+    GameRestartPending = 1;
+    GameState = Game;
+  }
+}
+
+}  // namespace
+
+void SetFrameTargets(FrameTargets* targets) { g_targets = targets; }
+FrameTargets* GetFrameTargets() { return g_targets; }
+
+uint32_t FadeQuadColor(double fade) {
+  double v = 255.0 - fade * 2.55;
+  if (!(v > 0.0)) return 0;
+  auto alpha = static_cast<uint32_t>(v);  // truncation, as the quad's alpha byte
+  if (alpha > 255) alpha = 255;
+  return alpha << 24;
+}
+
+int32_t RenderFrame() {
+  if (!g_targets) return 0;
+  FrameTargets& t = *g_targets;
+  if (DepthSwitchRequest && t.FullScreenOn() && GameState == Menu) SwitchDepth(t);
+  if (!t.HasDevice()) return 0;
+  if (int skip = t.CheckDevice()) return skip;
+  t.StepTimer();
+  CurrentLevelIsLast = t.IsLastLevel() ? 1 : 0;
+  switch (GameState) {
+    case Menu:
+      MenuBranch(t);
+      break;
+    case Game:
+      GameBranch(t);
+      break;
+    case Editor:
+      EditorBranch(t);
+      break;
+    default:
+      break;
+  }
+  return t.Present();
+}
