@@ -1,0 +1,44 @@
+// Resource loading: the resource archives searched before loose files, and (with the renderer) textures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/GE_D3DDevice.h"
+
+struct ArchiveHeader {
+  uint32_t Magic;
+  uint32_t FileCount;
+  uint32_t NameKey;
+  uint32_t EntryTableOffset;
+};
+
+class GE_BitmapLoader : public GE_D3DDevice {
+ public:
+  // A new buffer with the first archive's copy of `name` (case-insensitive), or null; the caller frees it
+  // with delete[]. The seven archives are opened on the first call, once per process.
+  static uint8_t* ReadFromArchives(const char* name, uint32_t* sizeOut);
+  // True when an archive lists `name` exactly (case significant), else when the loose file exists and can be
+  // opened for writing.
+  static bool FileExists(const char* name);
+};
+
+// ASCII case-insensitive equality of two byte strings.
+bool NamesEqualNoCase(std::string_view a, std::string_view b);
+
+// The archives in search order.
+extern const char* const ArchivePaths[7];
+
+// Tests: close every archive so the next lookup opens them again.
+void ResetArchivesForTests();
+
+// One file to be stored in an archive.
+struct ArchiveFile {
+  std::string Name;  // as the loaders ask for it, e.g. "data\\menu\\loading.dds"
+  std::vector<uint8_t> Bytes;
+  uint32_t FileKey;  // its low byte scrambles the first 20 bytes
+};
+// Builds the bytes of an archive holding `files` (names scrambled with nameKey).
+std::vector<uint8_t> BuildArchive(const std::vector<ArchiveFile>& files, uint32_t nameKey);
