@@ -318,6 +318,16 @@ std::int64_t FileSize(std::string_view gamePath) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+bool GetFileStamp(std::string_view gamePath, FileStamp& out) {
+  out = FileStamp();
+  struct stat st;
+  if (!StatPath(Resolve(gamePath), st) || !S_ISREG(st.st_mode)) return false;
+  out.size = static_cast<std::int64_t>(st.st_size);
+  out.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  out.inode = static_cast<std::uint64_t>(st.st_ino);
+  return true;
+}
+
 bool ReadFile(std::string_view gamePath, std::vector<uint8_t>& out) {
   out.clear();
   const std::string path = Resolve(gamePath);

@@ -53,6 +53,16 @@ bool IsDirectory(std::string_view gamePath);
 bool CanOpenForWriting(std::string_view gamePath);  // exists and may be opened for writing
 std::int64_t FileSize(std::string_view gamePath);   // -1 when missing
 
+// What tells whether a file's contents may have changed since it was last read.
+struct FileStamp {
+  std::int64_t size = -1;
+  std::int64_t mtimeNs = 0;  // modification time, nanoseconds since the epoch
+  std::uint64_t inode = 0;   // a replaced file is a new file
+  bool operator==(const FileStamp&) const = default;
+};
+// False (and `out` reset) when the path is not a regular file.
+bool GetFileStamp(std::string_view gamePath, FileStamp& out);
+
 // The whole file. False when it cannot be opened or read.
 bool ReadFile(std::string_view gamePath, std::vector<uint8_t>& out);
 

@@ -220,7 +220,14 @@ TEST_F(FsTest, AtomicReplace) {
   EXPECT_EQ(Get("packs/New.zqp"), data);
 
   std::filesystem::permissions(Abs("packs/a.kq"), std::filesystem::perms(0640));
+  fs::FileStamp before, after;
+  ASSERT_TRUE(fs::GetFileStamp("packs\\a.kq", before));
+  EXPECT_EQ(before.size, 4);
   ASSERT_TRUE(fs::AtomicReplace("PACKS\\A.KQ", "xyz", 3));
+  ASSERT_TRUE(fs::GetFileStamp("packs\\a.kq", after));
+  EXPECT_NE(before, after);
+  EXPECT_FALSE(fs::GetFileStamp("packs", after));
+  EXPECT_EQ(after.size, -1);
   EXPECT_EQ(Get("packs/a.kq"), "xyz");
   EXPECT_EQ(Mode("packs/a.kq"), 0640u);
   ASSERT_TRUE(fs::AtomicReplace("packs\\a.kq", "", 0));
