@@ -11,8 +11,8 @@ constexpr double kMaxFrameStep = 6.0;
 
 class GE_Timer {
  public:
-  GE_Timer() {}
-  ~GE_Timer() {}
+  constexpr GE_Timer() {}
+  ~GE_Timer() = default;
 
   // Steps this timer and writes FrameStep and UiStep. The first step of an object only starts its clock.
   void Update();
