@@ -29,10 +29,10 @@ std::string GameRoot();
 std::string SettingsRoot();
 
 enum class OpenMode {
-  Read,        // "rb": must exist
-  ReadWrite,   // "r+b": must exist; neither created nor truncated
-  Write,       // "wb": created or truncated
-  CreateNew,   // fails when the file exists
+  Read,       // "rb": must exist
+  ReadWrite,  // "r+b": must exist; neither created nor truncated
+  Write,      // "wb": created or truncated
+  CreateNew,  // fails when the file exists
 };
 
 struct FileCloser {
@@ -47,8 +47,8 @@ File Open(std::string_view gamePath, OpenMode mode);
 // A raw FILE* for code that manages the stream itself (the log); close with std::fclose.
 FILE* OpenRaw(std::string_view gamePath, OpenMode mode);
 
-bool Exists(std::string_view gamePath);          // a file or folder
-bool IsFile(std::string_view gamePath);          // a regular file
+bool Exists(std::string_view gamePath);  // a file or folder
+bool IsFile(std::string_view gamePath);  // a regular file
 bool IsDirectory(std::string_view gamePath);
 bool CanOpenForWriting(std::string_view gamePath);  // exists and may be opened for writing
 std::int64_t FileSize(std::string_view gamePath);   // -1 when missing
