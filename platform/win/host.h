@@ -1,0 +1,101 @@
+// The window layer's side towards the rest of the platform: the host event pump, the raw keyboard and
+// mouse state the input devices read, the presenter's hooks, the scripted input of headless runs and the
+// key tables.
+#pragma once
+
+#include <SDL2/SDL_scancode.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win/win.h"
+
+struct SDL_Window;
+
+namespace plat::win {
+
+// One thing the host (SDL, the input script or a test) reports.
+struct HostEvent {
+  enum class Kind { Key, MouseMove, MouseTo, MouseButton, MouseWheel, Focus, Minimise, Restore, Close };
+  Kind kind = Kind::Key;
+  SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+  bool down = false;    // Key, MouseButton; Focus: gained
+  bool repeat = false;  // Key: auto-repeat of a held key
+  int button = 0;       // 0 left, 1 right, 2 middle, 3..7 extra
+  int x = 0, y = 0;     // MouseMove: relative; MouseTo: client position; MouseWheel: y in notches
+};
+
+// Polls the host (SDL events, signals; headless: the script up to the presented frame) and turns what
+// arrived into posted and pending sent messages and into the raw input state. Sent messages reach the
+// window procedure only inside PeekMessage/GetMessage, as on the original platform.
+void PumpHostEvents();
+
+// Applies one event as if the host had reported it now (the script and tests use this).
+void InjectHostEvent(const HostEvent& e);
+
+// Keyboard and mouse as the devices see them: keys by DIK code (0x80 while down), motion totals that
+// only grow (devices read differences), buttons (0x80 while down).
+struct HostInputState {
+  uint8_t keys[256] = {};
+  int64_t motionX = 0, motionY = 0, motionZ = 0;
+  uint8_t buttons[8] = {};
+};
+const HostInputState& HostInput();
+
+// The window has the keyboard focus and is not minimised.
+bool IsForeground(HWND hwnd);
+// Grows every time the window loses the foreground; a foreground device acquired before a change is lost.
+uint32_t DeactivationCount(HWND hwnd);
+// Pointer captured and hidden, motion reported relative (an exclusive mouse).
+void SetRelativeMouse(HWND hwnd, bool on);
+
+// Presenter hooks. The graphics device calls OnFramePresented once per presented frame; it advances the
+// headless script and closes the window after BRINDLEMOOR_FRAMES frames.
+void OnFramePresented();
+long PresentedFrames();
+// The host window behind a window handle; null headless or for an unknown handle.
+SDL_Window* SdlWindowOf(HWND hwnd);
+
+// Scripted input (BRINDLEMOOR_INPUT), one event a line:
+//   FRAME key down|up NAME        NAME: an SDL scancode name ("A", "Escape", "Left Shift"), any case
+//   FRAME text STRING             printable ASCII typed on the US layout (key down/up, shift as needed)
+//   FRAME mouse move DX DY | mouse to X Y | mouse down|up BUTTON (left, right, middle or 0..7)
+//   FRAME focus lost|gained | minimise | restore | close
+// Blank lines and lines starting with '#' are skipped. Events of one frame keep their order.
+struct ScriptEvent {
+  long frame = 0;
+  HostEvent event;
+};
+// False with a message naming the line when any line is malformed.
+bool ParseInputScript(std::string_view text, std::vector<ScriptEvent>& out, std::string& error);
+
+// Keys: every SDL scancode with its DIK code (the set-1 scan code, 0x80 for extended keys) and its
+// virtual key; both 0 for keys the original keyboard does not have.
+struct KeyCodes {
+  uint8_t dik = 0;
+  uint8_t vk = 0;
+};
+KeyCodes KeyOf(SDL_Scancode sc);
+// The US layout: the character a virtual key types, 0 for none.
+char UsLayoutChar(UINT vk, bool shift, bool capsLock, bool ctrl);
+// The key (and shift) that types an ASCII character on the US layout; nullopt when none does.
+struct TypedKey {
+  SDL_Scancode scancode;
+  bool shift;
+};
+std::optional<TypedKey> KeyForChar(char c);
+
+// The http or https address of a ".url" shortcut's [InternetShortcut] URL= line, when it is one a browser
+// may safely be given: printable ASCII without blanks, a host, at most 2048 characters.
+std::optional<std::string> ShortcutUrl(std::string_view fileText);
+// Tests: replace what ShellExecute does with a checked address (default: xdg-open; headless: print it).
+using UrlLauncher = bool (*)(const std::string& url);
+void SetUrlLauncher(UrlLauncher launcher);
+
+// Tests: destroy every window and class, empty the queues, forget the environment.
+void ResetForTests();
+
+}  // namespace plat::win
