@@ -1,0 +1,53 @@
+// Feeds arbitrary bytes to the profile functions as an INI file: reads keys with several buffer sizes,
+// then writes a key and checks that it reads back.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/fs/fs.h"
+#include "platform/ini/ini.h"
+
+namespace {
+
+// Per process, because the fuzzers run side by side; never freed, so the exit handler can still use it.
+const std::string& IniPath() {
+  static const std::string* path = [] {
+    auto* p = new std::string("/tmp/bm_ini_fuzz_" + std::to_string(getpid()) + ".ini");
+    std::atexit([] { plat::fs::Remove(IniPath()); });
+    return p;
+  }();
+  return *path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string& path = IniPath();
+  FILE* f = plat::fs::OpenRaw(path, plat::fs::OpenMode::Write);
+  if (!f) std::abort();
+  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+  std::fclose(f);
+
+  static const char* const kLookups[][2] = {{"CONFIG", "Depth"}, {"S", "K"}, {"", ""}, {"[", "="}, {"s", "k"}};
+  static const DWORD kSizes[] = {1, 2, 10, 21, 256};
+  for (const auto& lookup : kLookups) {
+    GetPrivateProfileIntA(lookup[0], lookup[1], 7, path.c_str());
+    for (DWORD cap : kSizes) {
+      // Exactly cap bytes, so the sanitizer catches any write past the caller's buffer.
+      std::vector<char> out(cap, '#');
+      const DWORD length = GetPrivateProfileStringA(lookup[0], lookup[1], "default", out.data(), cap, path.c_str());
+      if (length >= cap || std::strlen(out.data()) > length) std::abort();
+    }
+  }
+
+  if (!WritePrivateProfileStringA("S", "K", "written", path.c_str())) std::abort();
+  char back[16];
+  GetPrivateProfileStringA("s", "k", "", back, sizeof(back), path.c_str());
+  if (std::strcmp(back, "written") != 0) std::abort();
+  return 0;
+}
