@@ -1,0 +1,268 @@
+#include "playerdata/ProfileStore.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/GE_Log.h"
+#include "engine/GE_String.h"
+#include "platform/crt/crt.h"
+#include "platform/debug/debug.h"
+#include "platform/fs/fs.h"
+#include "platform/ini/ini.h"
+
+namespace {
+
+constexpr const char* kMenuPack = "packs\\formenu.kq";
+constexpr const char* kEmptyPack = "packs\\noname0.kq";
+constexpr const char* kStringTable = "data\\config\\unistring.uini";
+constexpr const char* kFixedTracks[] = {"music1.ogg", "music2.ogg", "music3.ogg"};
+
+NameBuffer ReadTableName(const char* key) {
+  NameBuffer name{};
+  ReadUiniString("PlayerName", key, u"PLAY", name.data(), static_cast<DWORD>(name.size()), kStringTable);
+  return name;
+}
+
+std::string ProfilePath() { return SettingsFolder + "data.zqp"; }
+
+// The new content of a file that is rewritten in place without truncation: `content`, then whatever the
+// old file held past its end. False when the old file cannot be read and written.
+bool KeepStaleTail(std::string_view path, std::vector<uint8_t>& content) {
+  std::vector<uint8_t> old;
+  if (!ProfileStore::FileIsOpenable(path) || !plat::fs::ReadFile(path, old)) return false;
+  if (old.size() > content.size()) content.insert(content.end(), old.begin() + content.size(), old.end());
+  return true;
+}
+
+}  // namespace
+
+ProfileStore::ProfileStore() {
+  MakeSettingsFolder();
+
+  const std::string config = SettingsFolder + "Config.ini";
+  MusicVolume = static_cast<int32_t>(GetPrivateProfileIntA("CONFIG", "DefaultVolumeMusic", 100, config.c_str()));
+  SoundVolume = static_cast<int32_t>(GetPrivateProfileIntA("CONFIG", "DefaultVolumeSound", 70, config.c_str()));
+
+  for (const std::string& name : plat::fs::FindFiles("packs", "kq"))
+    if (name != "formenu.kq") PackPaths.push_back("packs\\" + name);
+  std::sort(PackPaths.begin(), PackPaths.end());
+  if (PackPaths.empty()) {
+    PackPaths.push_back(kEmptyPack);
+    CreateEmptyPack();
+  }
+  PackPaths.insert(PackPaths.begin(), kMenuPack);
+
+  for (const char* track : kFixedTracks) MusicPaths.push_back(std::string("data\\music\\") + track);
+  for (const std::string& name : plat::fs::FindFiles("data\\music", "ogg"))
+    if (std::find(std::begin(kFixedTracks), std::end(kFixedTracks), name) == std::end(kFixedTracks))
+      MusicPaths.push_back("data\\music\\" + name);
+
+  PackLevelIndex.assign(PackPaths.size(), 0);
+  ReadPacks();
+  PackIndex = 0;
+  LevelIndex = 0;
+
+  const NameBuffer noname = ReadTableName("Noname");
+  HighScoreNames.fill(noname);
+  HighScores.fill(0);
+
+  LoadProfile();
+}
+
+ProfileStore::~ProfileStore() { SaveProfile(); }
+
+void ProfileStore::ReadPacks() {
+  Packs.clear();
+  for (const std::string& path : PackPaths) {
+    std::vector<LevelRecord>& levels = Packs.emplace_back();
+    std::vector<uint8_t> bytes;
+    if (!plat::fs::ReadFile(path, bytes)) continue;
+    PackReadResult result = ReadPack(bytes.data(), bytes.size(), levels);
+    if (result.Damaged) {
+      char line[1024];
+      std::snprintf(line, sizeof line, "Pack %s: level %u is damaged; it and the levels after it are not loaded\n",
+                    path.c_str(), result.DamagedLevel);
+      OutputDebugStringA(line);
+      PackProblems.push_back(line);
+    }
+  }
+}
+
+void ProfileStore::WritePackProblems() {
+  if (!pLog) return;
+  for (const std::string& line : PackProblems) pLog->Write("%s", line.c_str());
+  PackProblems.clear();
+}
+
+bool ProfileStore::HasMenuPack() const { return !Packs.empty() && !Packs[0].empty(); }
+
+bool ProfileStore::FileIsOpenable(std::string_view path) { return plat::fs::CanOpenForWriting(path); }
+
+void ProfileStore::SavePack(std::string_view path) {
+  if (PackIndex >= Packs.size() || PackIndex >= PackPaths.size()) return;
+  const std::string target = path.empty() ? PackPaths[PackIndex] : std::string(path);
+  std::vector<uint8_t> content = WritePack(Packs[PackIndex]);
+  if (!KeepStaleTail(target, content)) return;
+  plat::fs::AtomicReplace(target, content.data(), content.size());
+}
+
+void ProfileStore::CreateEmptyPack() {
+  std::vector<uint8_t> content = WritePack({MakeDefaultLevel()});
+  if (plat::fs::Exists(kEmptyPack) && !KeepStaleTail(kEmptyPack, content)) return;
+  plat::fs::AtomicReplace(kEmptyPack, content.data(), content.size());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Profile
+
+void ProfileStore::UseDefaultProfile() {
+  PlayerNames.assign(1, ReadTableName("Anonymous"));
+  PlayerProgress.assign(1, 0);
+  CurrentPlayer = 0;
+}
+
+void ProfileStore::LoadProfile() {
+  const std::string path = ProfilePath();
+  std::vector<uint8_t> bytes;
+  if (plat::fs::Exists(path) && plat::fs::ReadFile(path, bytes)) {
+    ProfileData p;
+    ProfileParse parsed = ParseProfile(bytes.data(), bytes.size(), p);
+    if (parsed == ProfileParse::Ok) {
+      MusicVolume = p.MusicVolume;
+      SoundVolume = p.SoundVolume;
+      HighScoreNames = p.HighScoreNames;
+      HighScores = p.HighScores;
+      PlayerNames = std::move(p.PlayerNames);
+      PlayerProgress = std::move(p.PlayerProgress);
+      CurrentPlayer = p.CurrentPlayer;
+      // The rest of the game expects a player and a current player that indexes one.
+      if (PlayerNames.empty()) {
+        PlayerNames.push_back(ReadTableName("Anonymous"));
+        PlayerProgress.push_back(0);
+      }
+      if (CurrentPlayer >= PlayerNames.size()) CurrentPlayer = 0;
+      return;
+    }
+    // A damaged profile is kept aside rather than lost under the default one.
+    if (parsed == ProfileParse::Corrupt) plat::fs::Rename(path, path + ".bad");
+  }
+  UseDefaultProfile();
+  SaveProfile();
+}
+
+void ProfileStore::SaveProfile() {
+  if (SettingsFolder.empty()) return;
+  ProfileData p;
+  p.MusicVolume = MusicVolume;
+  p.SoundVolume = SoundVolume;
+  p.HighScoreNames = HighScoreNames;
+  p.HighScores = HighScores;
+  p.PlayerNames = PlayerNames;
+  p.PlayerProgress = PlayerProgress;
+  p.CurrentPlayer = CurrentPlayer;
+  const std::vector<uint8_t> bytes = SerializeProfile(p, static_cast<uint32_t>(Packs.size()));
+  plat::fs::AtomicReplace(ProfilePath(), bytes.data(), bytes.size());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Selection
+
+namespace {
+
+uint32_t LevelCount(const std::vector<std::vector<LevelRecord>>& packs, uint32_t pack) {
+  return pack < packs.size() ? static_cast<uint32_t>(packs[pack].size()) : 0;
+}
+
+}  // namespace
+
+bool ProfileStore::SelectLevel(uint32_t pack, uint32_t level, bool random) {
+  const uint32_t count = LevelCount(Packs, pack);
+  if (count == 0 || level >= count) return false;
+  PackIndex = pack;
+  LevelIndex = random ? static_cast<uint32_t>(plat::rand()) % count : level;
+  if (PackLevelIndex.size() < Packs.size()) PackLevelIndex.resize(Packs.size(), 0);
+  PackLevelIndex[pack] = static_cast<int32_t>(LevelIndex);
+  return true;
+}
+
+bool ProfileStore::StepLevel(bool move, bool backwards, bool recordProgress) {
+  const uint32_t count = LevelCount(Packs, PackIndex);
+  if (move && backwards) {
+    if (LevelIndex > 0) --LevelIndex;
+  } else if (move && count > 0 && LevelIndex < count - 1) {
+    ++LevelIndex;
+    if (recordProgress && PackIndex != 0 && CurrentPlayer < PlayerProgress.size() &&
+        static_cast<uint32_t>(PlayerProgress[CurrentPlayer]) < LevelIndex)
+      PlayerProgress[CurrentPlayer] = static_cast<int32_t>(LevelIndex);
+  }
+  if (PackIndex < PackLevelIndex.size()) PackLevelIndex[PackIndex] = static_cast<int32_t>(LevelIndex);
+  return true;
+}
+
+bool ProfileStore::IsFirstLevel() const { return LevelIndex == 0; }
+
+bool ProfileStore::IsLastLevel() const { return LevelIndex >= LevelCount(Packs, PackIndex) - 1u; }
+
+bool ProfileStore::IsLastPack() const { return PackIndex >= static_cast<uint32_t>(Packs.size()) - 1u; }
+
+void ProfileStore::SetLevelFromProgress() {
+  const int64_t count = LevelCount(Packs, PackIndex);
+  const int64_t progress = CurrentPlayer < PlayerProgress.size() ? PlayerProgress[CurrentPlayer] : 0;
+  LevelIndex = static_cast<uint32_t>(count == 0 ? 0 : std::clamp<int64_t>(progress, 0, count - 1));
+}
+
+int32_t ProfileStore::UnlockPackLevels() {
+  const int32_t last = static_cast<int32_t>(LevelCount(Packs, PackIndex)) - 1;
+  if (CurrentPlayer < PlayerProgress.size()) PlayerProgress[CurrentPlayer] = last;
+  return last;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Current level
+
+const LevelRecord* ProfileStore::CurrentLevel() const {
+  const uint32_t count = LevelCount(Packs, PackIndex);
+  if (count == 0) return nullptr;
+  return &Packs[PackIndex][std::min(LevelIndex, count - 1)];
+}
+
+LevelRecord* ProfileStore::CurrentLevel() {
+  return const_cast<LevelRecord*>(static_cast<const ProfileStore*>(this)->CurrentLevel());
+}
+
+uint32_t ProfileStore::GetWorldIndex() const {
+  const LevelRecord* level = CurrentLevel();
+  return level ? level->WorldIndex : 0;
+}
+
+uint8_t* ProfileStore::GetCornerMap() {
+  LevelRecord* level = CurrentLevel();
+  return level ? level->CornerMap.data() : nullptr;
+}
+
+uint8_t* ProfileStore::GetGroundMap() {
+  LevelRecord* level = CurrentLevel();
+  return level ? level->GroundMap.data() : nullptr;
+}
+
+uint16_t* ProfileStore::GetObjectGrid() {
+  LevelRecord* level = CurrentLevel();
+  return level ? level->ObjectGrid.data() : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Clipboard
+
+void ProfileStore::CopyLevel() {
+  const LevelRecord* level = CurrentLevel();
+  if (!level) return;
+  LevelClipboard = *level;
+  LevelClipboardValid = 1;
+}
+
+bool ProfileStore::PasteLevel() {
+  LevelRecord* level = CurrentLevel();
+  if (!LevelClipboardValid || !level) return false;
+  *level = LevelClipboard;
+  return true;
+}

@@ -1,0 +1,91 @@
+// Everything the player keeps and everything the game plays from: the volumes, the ten best scores, the
+// players and their progress, every level pack in memory with the current pack and level, the level
+// clipboard of the editor and the music list. The one instance is the menu's member; constructing it
+// makes the settings folder and reads the packs and the profile, destroying it saves the profile.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "playerdata/LevelRecord.h"
+#include "playerdata/ProfileFile.h"
+#include "playerdata/SettingsFolder.h"
+
+// The two volumes (0..100) that every play uses; filled from Config.ini and the profile.
+extern int32_t MusicVolume;
+extern int32_t SoundVolume;
+
+class ProfileStore {
+ public:
+  ProfileStore();
+  ~ProfileStore();
+  ProfileStore(const ProfileStore&) = delete;
+  ProfileStore& operator=(const ProfileStore&) = delete;
+
+  // --- packs ---
+  // Writes the current pack over the file at `path` (empty: the current pack's own path). A file that
+  // was longer keeps its old bytes after the new end; a file that is missing or not writable is left
+  // alone. The new content replaces the file in one step.
+  void SavePack(std::string_view path = {});
+  // Creates "packs\noname0.kq" holding one default level.
+  void CreateEmptyPack();
+  static bool FileIsOpenable(std::string_view path);
+  // True when pack 0 (the menu pack) holds a level; start-up refuses to run without one.
+  bool HasMenuPack() const;
+  // Lines about damaged packs found while reading them; written to the log by WritePackProblems, since
+  // the packs are read before the log is opened.
+  std::vector<std::string> PackProblems;
+  void WritePackProblems();
+
+  // --- profile ---
+  void LoadProfile();
+  void SaveProfile();
+  // The player list is full when it holds the most players the profile can store.
+  bool CanAddPlayer() const { return PlayerNames.size() < kMaxPlayers; }
+
+  // --- selection ---
+  bool SelectLevel(uint32_t pack, uint32_t level, bool random);
+  bool StepLevel(bool move, bool backwards, bool recordProgress);
+  bool IsFirstLevel() const;
+  bool IsLastLevel() const;
+  bool IsLastPack() const;
+  // LevelIndex = the current player's progress, kept within the current pack.
+  void SetLevelFromProgress();
+  // The current player's progress = the last level of the current pack; returns it (-1 for no levels).
+  int32_t UnlockPackLevels();
+
+  // --- current level (a selection past the pack's end reads its last level) ---
+  uint32_t GetLevelIndex() const { return LevelIndex; }
+  uint32_t GetWorldIndex() const;
+  uint8_t* GetCornerMap();
+  uint8_t* GetGroundMap();
+  uint16_t* GetObjectGrid();
+  // Null when the current pack holds no level.
+  LevelRecord* CurrentLevel();
+  const LevelRecord* CurrentLevel() const;
+
+  // --- clipboard ---
+  void CopyLevel();
+  bool PasteLevel();
+
+  uint32_t LevelIndex = 0;
+  uint32_t PackIndex = 0;
+  std::array<NameBuffer, kScoreEntries> HighScoreNames{};
+  std::array<int32_t, kScoreEntries> HighScores{};
+  std::vector<NameBuffer> PlayerNames;
+  std::vector<int32_t> PlayerProgress;
+  std::vector<int32_t> PackLevelIndex;
+  uint32_t CurrentPlayer = 0;
+  std::vector<std::string> PackPaths;
+  std::vector<std::string> MusicPaths;
+  std::vector<std::vector<LevelRecord>> Packs;
+  LevelRecord LevelClipboard;
+  uint8_t LevelClipboardValid = 0;
+
+ private:
+  void ReadPacks();
+  void UseDefaultProfile();
+};
