@@ -40,4 +40,31 @@ struct ViewportVertex {
 };
 static_assert(sizeof(SpriteVertex) == 24 && sizeof(ViewportVertex) == 16);
 
-class GE_D3DDevice : public GE_Window {};
+// The Direct3D object's factory, process-wide. Null stands for a graphics library that cannot be loaded.
+using Direct3DCreate8Func = IDirect3D8* (*)(UINT sdkVersion);
+extern Direct3DCreate8Func Direct3DCreate8Proc;
+
+class GE_D3DDevice : public GE_Window {
+ public:
+  // 0 to go on, 1 to skip this frame (device lost, or re-created just now).
+  int CheckDevice();
+  static void RecreateSystemFont();
+  // 1 when adapter 0 lists the mode at any refresh rate.
+  static int IsDisplayModeSupported(int width, int height, D3DFORMAT format);
+};
+
+// Device set-up and teardown; 0 or E_FAIL.
+HRESULT InitD3D(int width, int height, int depth, int vsync);
+HRESULT ReInitD3D(int width, int height, int depth, int vsync);
+void Cleanup();
+void InitScene(int width, int height);
+HRESULT CreateVB();
+HRESULT CreateSystemFont();
+// Releases pSystemFont (and logs it, whether or not it existed); deletes the GDI font behind it.
+void ReleaseSystemFont();
+void DeleteSystemHFont();
+
+extern GE_D3DDevice D3DDevice;
+
+// The address shown after the missing-library message.
+extern const char* const kGraphicsDownloadAddress;
