@@ -41,7 +41,9 @@ HRESULT DecodedImage::DecodePpm(const uint8_t* data, size_t size) {
   const uint8_t* end = data + size;
   uint64_t width = 0, height = 0, maximum = 0;
   if (!ReadField(p, end, width) || !ReadField(p, end, height)) return E_FAIL;
-  if (!decode::SideOk(static_cast<int64_t>(width)) || !decode::SideOk(static_cast<int64_t>(height))) return E_FAIL;
+  if (!decode::SideOk(static_cast<int64_t>(width)) || !decode::SideOk(static_cast<int64_t>(height)) ||
+      !decode::PictureOk(4 * width, height))
+    return E_FAIL;
   uint8_t* out = AllocatePixels(4 * width * height);
   if (out == nullptr) return E_OUTOFMEMORY;
   Format = D3DFMT_X8R8G8B8;

@@ -17,7 +17,7 @@ struct Bytes : std::vector<uint8_t> {
   Bytes& U16(unsigned v) { return U8(v & 0xFF).U8(v >> 8); }
   Bytes& U32(uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
   Bytes& Str(std::string_view s) {
-    insert(end(), s.begin(), s.end());
+    for (char c : s) push_back(static_cast<uint8_t>(c));
     return *this;
   }
   Bytes& Raw(const std::vector<uint8_t>& v) {
