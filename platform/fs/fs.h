@@ -50,8 +50,10 @@ FILE* OpenRaw(std::string_view gamePath, OpenMode mode);
 bool Exists(std::string_view gamePath);  // a file or folder
 bool IsFile(std::string_view gamePath);  // a regular file
 bool IsDirectory(std::string_view gamePath);
-bool CanOpenForWriting(std::string_view gamePath);  // exists and may be opened for writing
-std::int64_t FileSize(std::string_view gamePath);   // -1 when missing
+// A regular file that may be opened for writing. A file without any write permission bit counts as
+// read-only even where the open itself would succeed (as root).
+bool CanOpenForWriting(std::string_view gamePath);
+std::int64_t FileSize(std::string_view gamePath);  // -1 when missing
 
 // What tells whether a file's contents may have changed since it was last read.
 struct FileStamp {
@@ -66,8 +68,9 @@ bool GetFileStamp(std::string_view gamePath, FileStamp& out);
 // The whole file. False when it cannot be opened or read.
 bool ReadFile(std::string_view gamePath, std::vector<uint8_t>& out);
 
-// A read-only view of a whole file. A missing file gives HRESULT_FILE_NOT_FOUND; an empty file is an
-// error (E_FAIL), not an empty view.
+// A read-only view of a whole file. A missing file (or folder on the way) gives HRESULT_FILE_NOT_FOUND,
+// a folder or a file we may not read 0x80070005 (access denied); an empty file is an error (E_FAIL),
+// not an empty view.
 class MappedFile {
  public:
   MappedFile() = default;
@@ -102,7 +105,9 @@ bool CopyFileNoOverwrite(std::string_view srcGamePath, std::string_view dstGameP
 // so a crash leaves either the old or the new file, never a half-written one.
 bool AtomicReplace(std::string_view gamePath, const void* data, size_t size);
 
+// Replaces an existing file at the target.
 bool Rename(std::string_view fromGamePath, std::string_view toGamePath);
+// A file or an empty folder.
 bool Remove(std::string_view gamePath);
 
 // fflush plus fsync: data written so far reaches the disk.

@@ -169,7 +169,7 @@ TEST_F(FsTest, MappingAWholeFile) {
     EXPECT_EQ(m.Size(), 0u);
   }
   fs::MappedFile dir;
-  EXPECT_TRUE(FAILED(dir.Map("Data")));
+  EXPECT_EQ(dir.Map("Data"), static_cast<HRESULT>(0x80070005u));
 
   fs::MappedFile m;
   ASSERT_EQ(m.Map("PACKS\\a.KQ"), S_OK);
