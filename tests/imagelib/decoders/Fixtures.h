@@ -122,7 +122,7 @@ struct PngSpec {
 };
 std::vector<uint8_t> EncodePng(const PngSpec& spec);
 
-// JPEG through libjpeg: 1 component (grey) or 3 (red, green, blue), rows top first.
+// JPEG through libjpeg: 1 component (grey), 3 (red, green, blue) or 4 (CMYK), rows top first.
 std::vector<uint8_t> EncodeJpeg(unsigned width, unsigned height, int components, const std::vector<uint8_t>& samples,
                                 bool progressive = false);
 
