@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/GE_Log.h"
+#include "engine/GE_Sound.h"
 #include "engine/GE_String.h"
 #include "platform/crt/crt.h"
 #include "platform/debug/debug.h"

@@ -14,10 +14,6 @@
 #include "playerdata/ProfileFile.h"
 #include "playerdata/SettingsFolder.h"
 
-// The two volumes (0..100) that every play uses; filled from Config.ini and the profile.
-extern int32_t MusicVolume;
-extern int32_t SoundVolume;
-
 class ProfileStore {
  public:
   ProfileStore();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/GE_Sound.h"
 #include "game_tree.h"
 #include "playerdata/ProfileFile.h"
 #include "playerdata/ProfileStore.h"
@@ -206,6 +207,27 @@ TEST_F(ProfileTest, SaveReplacesTheFileWhole) {
   EXPECT_EQ(GameTree::Read(ProfilePath()), DefaultImage());
   for (const auto& entry : fs::directory_iterator(tree.Settings()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+}  // namespace
+
+namespace {
+
+// The store lives as long as the program: one held in a static is saved by its destructor after the
+// program's entry has returned.
+TEST_F(ProfileTest, SavedAfterTheEntryReturns) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        static ProfileStore store;
+        store.HighScores[0] = 4321;
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  ProfileData saved;
+  const std::vector<uint8_t> file = GameTree::Read(ProfilePath());
+  ASSERT_EQ(ParseProfile(file.data(), file.size(), saved), ProfileParse::Ok);
+  EXPECT_EQ(saved.HighScores[0], 4321);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/GE_Log.h"
+#include "engine/GE_Sound.h"
 #include "game_tree.h"
 #include "playerdata/ProfileStore.h"
 #include "test_levels.h"
