@@ -1,0 +1,33 @@
+// Test controls of the software device: what it accepts, how it renders, and forced device loss.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gfx/d3d8.h"
+
+namespace plat::gfx::test {
+
+// Texture formats CheckDeviceFormat and CreateTexture accept (every device, from now on).
+void SetTextureFormats(const std::vector<D3DFORMAT>& formats);
+// The capabilities GetDeviceCaps reports.
+D3DCAPS8 DefaultCaps();
+void SetCaps(const D3DCAPS8& caps);
+// Both back to the defaults, the fast raster path selected, the frame count back to 0.
+void ResetDeviceConfig();
+
+// Raster path for every later draw: the fast span paths (default) or the per-pixel reference.
+void UseReferenceRasterizer(bool reference);
+
+// As if the focus window were lost: TestCooperativeLevel answers D3DERR_DEVICELOST until RegainDevice,
+// then D3DERR_DEVICENOTRESET until a Reset succeeds.
+void LoseDevice(IDirect3DDevice8* device);
+void RegainDevice(IDirect3DDevice8* device);
+
+// The back buffer as 0xFFRRGGBB values, row by row (R5G6B5 expanded by bit replication).
+std::vector<uint32_t> ReadBackBuffer(IDirect3DDevice8* device, UINT* width = nullptr, UINT* height = nullptr);
+
+// Default-pool resources alive on the device (what Reset refuses to run with).
+int DefaultPoolResourceCount(IDirect3DDevice8* device);
+
+}  // namespace plat::gfx::test

@@ -1,0 +1,366 @@
+#include "platform/gfx/raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/gfx/formats.h"
+
+namespace plat::gfx {
+
+namespace {
+
+constexpr int64_t kOne = int64_t{1} << 24;  // fixed point of every interpolated value
+constexpr int64_t kHalf = kOne / 2;
+constexpr double kMaxCoord = 32768.0;  // pixels; farther vertices are rejected, no game quad gets there
+
+enum Attr { kU, kV, kA, kR, kG, kB, kAttrs };
+
+struct Setup {
+  int x0, y0, x1, y1;  // pixel box, inclusive
+  int64_t A[3], B[3], C[3], th[3];
+  int64_t base[kAttrs], gx[kAttrs], gy[kAttrs];
+  bool linear;
+};
+
+int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+  int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+bool Prepare(const RasterTarget& t, const RasterState& s, const ScreenVertex* in[3], Setup& st) {
+  const ScreenVertex* v[3] = {in[0], in[1], in[2]};
+  int64_t X[3], Y[3];
+  bool allNear = true, allFar = true;
+  for (int i = 0; i < 3; ++i) {
+    if (!(std::fabs(v[i]->x) < kMaxCoord && std::fabs(v[i]->y) < kMaxCoord)) return false;  // also NaN
+    X[i] = std::llround(v[i]->x * 16.0);
+    Y[i] = std::llround(v[i]->y * 16.0);
+    allNear = allNear && v[i]->z < 0.0;
+    allFar = allFar && v[i]->z > 1.0;
+  }
+  if (allNear || allFar) return false;
+  int64_t area2 = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+  if (area2 == 0) return false;
+  // Screen y points down: a positive area is clockwise on screen.
+  if ((s.cull == 2 && area2 > 0) || (s.cull == 3 && area2 < 0)) return false;
+  if (area2 < 0) {
+    std::swap(v[1], v[2]);
+    std::swap(X[1], X[2]);
+    std::swap(Y[1], Y[2]);
+    area2 = -area2;
+  }
+  int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+  int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+  st.x0 = static_cast<int>(std::max<int64_t>(CeilDiv(minX, 16), t.clipL));
+  st.x1 = static_cast<int>(std::min<int64_t>(FloorDiv(maxX, 16), t.clipR - 1));
+  st.y0 = static_cast<int>(std::max<int64_t>(CeilDiv(minY, 16), t.clipT));
+  st.y1 = static_cast<int>(std::min<int64_t>(FloorDiv(maxY, 16), t.clipB - 1));
+  if (st.x0 > st.x1 || st.y0 > st.y1) return false;
+  for (int i = 0; i < 3; ++i) {
+    int j = (i + 1) % 3;
+    int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
+    st.A[i] = -16 * dy;
+    st.B[i] = 16 * dx;
+    st.C[i] = dy * X[i] - dx * Y[i];
+    bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+    st.th[i] = topLeft ? 0 : 1;
+  }
+
+  double tw = s.tex ? s.tex->w : 1, th = s.tex ? s.tex->h : 1;
+  double a[3][kAttrs], px[3], py[3];
+  for (int i = 0; i < 3; ++i) {
+    px[i] = static_cast<double>(X[i]) / 16.0;
+    py[i] = static_cast<double>(Y[i]) / 16.0;
+    a[i][kU] = static_cast<double>(v[i]->u) * tw;
+    a[i][kV] = static_cast<double>(v[i]->v) * th;
+    a[i][kA] = (v[i]->diffuse >> 24) & 0xFF;
+    a[i][kR] = (v[i]->diffuse >> 16) & 0xFF;
+    a[i][kG] = (v[i]->diffuse >> 8) & 0xFF;
+    a[i][kB] = v[i]->diffuse & 0xFF;
+  }
+  double det = static_cast<double>(area2) / 256.0;
+  double g[kAttrs][2];
+  for (int k = 0; k < kAttrs; ++k) {
+    double d1 = a[1][k] - a[0][k], d2 = a[2][k] - a[0][k];
+    double gx = (d1 * (py[2] - py[0]) - d2 * (py[1] - py[0])) / det;
+    double gy = (d2 * (px[1] - px[0]) - d1 * (px[2] - px[0])) / det;
+    double base = a[0][k] + gx * (st.x0 - px[0]) + gy * (st.y0 - py[0]);
+    // Slivers can have huge gradients; they cover next to nothing, so they take the first vertex's value.
+    if (!(std::fabs(gx) < 65536.0 && std::fabs(gy) < 65536.0 && std::fabs(base) < 1.0e8)) {
+      gx = gy = 0.0;
+      base = a[0][k];
+      if (!(std::fabs(base) < 1.0e8)) return false;
+    }
+    g[k][0] = gx;
+    g[k][1] = gy;
+    st.gx[k] = std::llround(gx * kOne);
+    st.gy[k] = std::llround(gy * kOne);
+    st.base[k] = std::llround(base * kOne);
+  }
+  double rho2 = std::max(g[kU][0] * g[kU][0] + g[kV][0] * g[kV][0], g[kU][1] * g[kU][1] + g[kV][1] * g[kV][1]);
+  st.linear = rho2 > 1.0 ? s.minLinear : s.magLinear;
+  return true;
+}
+
+inline int Address(int64_t i, int n, bool wrap) {
+  if (wrap) {
+    if ((n & (n - 1)) == 0) return static_cast<int>(i & (n - 1));
+    int64_t r = i % n;
+    return static_cast<int>(r < 0 ? r + n : r);
+  }
+  return static_cast<int>(i < 0 ? 0 : (i >= n ? n - 1 : i));
+}
+
+inline uint32_t Diffuse(const int64_t* c) {
+  uint32_t out = 0;
+  for (int k = 0; k < 4; ++k) {
+    int64_t v = (c[k] + kHalf) >> 24;
+    out = (out << 8) | static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+  }
+  return out;  // c is A, R, G, B
+}
+
+// ---- Reference path: one pixel at a time, one channel at a time ----
+
+uint32_t RefTexel(const RasterTexture& t, int64_t x, int64_t y, const RasterState& s) {
+  return t.texels[static_cast<size_t>(Address(y, t.h, s.wrapV)) * t.w + Address(x, t.w, s.wrapU)];
+}
+
+uint32_t RefSample(const RasterState& s, bool linear, int64_t U, int64_t V) {
+  if (!s.tex) return 0xFFFFFFFFu;
+  const RasterTexture& t = *s.tex;
+  if (!linear) return RefTexel(t, U >> 24, V >> 24, s);
+  int64_t us = U - kHalf, vs = V - kHalf;
+  int64_t ix = us >> 24, iy = vs >> 24;
+  uint32_t fx = static_cast<uint32_t>((us >> 16) & 255), fy = static_cast<uint32_t>((vs >> 16) & 255);
+  uint32_t c00 = RefTexel(t, ix, iy, s), c10 = RefTexel(t, ix + 1, iy, s);
+  uint32_t c01 = RefTexel(t, ix, iy + 1, s), c11 = RefTexel(t, ix + 1, iy + 1, s);
+  uint32_t out = 0;
+  for (int sh = 0; sh < 32; sh += 8) {
+    uint32_t top = (((c00 >> sh) & 255) * (256 - fx) + ((c10 >> sh) & 255) * fx + 128) >> 8;
+    uint32_t bot = (((c01 >> sh) & 255) * (256 - fx) + ((c11 >> sh) & 255) * fx + 128) >> 8;
+    out |= ((top * (256 - fy) + bot * fy + 128) >> 8) << sh;
+  }
+  return out;
+}
+
+uint32_t Chan(uint32_t c, int k) { return (c >> (24 - 8 * k)) & 255; }  // k: 0 A, 1 R, 2 G, 3 B
+
+uint32_t RefFactor(uint32_t kind, int k, const uint32_t* src, const uint32_t* dst) {
+  switch (kind) {
+    case 1: return 0;
+    case 2: return 255;
+    case 3: return src[k];
+    case 4: return 255 - src[k];
+    case 5: return src[0];
+    case 6: return 255 - src[0];
+    case 7: return dst[0];
+    case 8: return 255 - dst[0];
+    case 9: return dst[k];
+    case 10: return 255 - dst[k];
+    case 11: return k == 0 ? 255 : std::min(src[0], 255 - dst[0]);
+    default: return 255;
+  }
+}
+
+bool AlphaPasses(uint32_t func, uint32_t a, uint32_t ref) {
+  switch (func) {
+    case 1: return false;
+    case 2: return a < ref;
+    case 3: return a == ref;
+    case 4: return a <= ref;
+    case 5: return a > ref;
+    case 6: return a != ref;
+    case 7: return a >= ref;
+    default: return true;
+  }
+}
+
+void RefPixel(const RasterTarget& t, const RasterState& s, int x, int y, uint32_t tex, uint32_t diff) {
+  uint32_t src[4], dst[4];
+  for (int k = 0; k < 4; ++k) {
+    Combine m = k == 0 ? s.alpha : s.colour;
+    uint32_t tc = Chan(tex, k), dc = Chan(diff, k);
+    src[k] = m == Combine::Tex ? tc : (m == Combine::Diff ? dc : Mul8(tc, dc));
+  }
+  if (s.alphaTest && !AlphaPasses(s.alphaFunc, src[0], s.alphaRef & 0xFF)) return;
+  uint8_t* row = t.bits + static_cast<ptrdiff_t>(y) * t.pitch;
+  uint32_t old = t.r565 ? Rgb565ToArgb(reinterpret_cast<uint16_t*>(row)[x]) : reinterpret_cast<uint32_t*>(row)[x];
+  for (int k = 0; k < 4; ++k) dst[k] = Chan(old, k);
+  uint32_t out[4];
+  for (int k = 0; k < 4; ++k) {
+    if (!s.blend) {
+      out[k] = src[k];
+      continue;
+    }
+    uint32_t v = Mul8(src[k], RefFactor(s.srcBlend, k, src, dst)) + Mul8(dst[k], RefFactor(s.dstBlend, k, src, dst));
+    out[k] = std::min(v, 255u);
+  }
+  uint32_t c = (255u << 24) | (out[1] << 16) | (out[2] << 8) | out[3];
+  if (t.r565)
+    reinterpret_cast<uint16_t*>(row)[x] = ArgbTo565(c);
+  else
+    reinterpret_cast<uint32_t*>(row)[x] = c;
+}
+
+void DrawReference(const RasterTarget& t, const RasterState& s, const Setup& st) {
+  for (int py = st.y0; py <= st.y1; ++py)
+    for (int px = st.x0; px <= st.x1; ++px) {
+      bool in = true;
+      for (int i = 0; i < 3; ++i) in = in && st.A[i] * px + st.B[i] * py + st.C[i] >= st.th[i];
+      if (!in) continue;
+      int64_t v[kAttrs];
+      for (int k = 0; k < kAttrs; ++k)
+        v[k] = st.base[k] + st.gx[k] * (px - st.x0) + st.gy[k] * (py - st.y0);
+      RefPixel(t, s, px, py, RefSample(s, st.linear, v[kU], v[kV]), Diffuse(v + kA));
+    }
+}
+
+// ---- Fast path: exact spans per row, texels gathered per span, combine and blend in vector kernels ----
+
+SpanKernel ChooseKernel() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? SpanKernelAvx2() : SpanKernelSse2();
+}
+const SpanKernel g_kernel = ChooseKernel();
+
+inline uint32_t Lerp2(uint32_t c0, uint32_t c1, uint32_t w) {
+  uint32_t iw = 256 - w;
+  uint32_t rb = (((c0 & 0xFF00FF) * iw + (c1 & 0xFF00FF) * w + 0x800080) >> 8) & 0xFF00FF;
+  uint32_t ag = ((((c0 >> 8) & 0xFF00FF) * iw + ((c1 >> 8) & 0xFF00FF) * w + 0x800080) >> 8) & 0xFF00FF;
+  return rb | (ag << 8);
+}
+
+struct Scratch {
+  std::vector<uint32_t> tex, diff, dst;
+  void Fit(size_t n) {
+    if (tex.size() < n) {
+      tex.resize(n);
+      diff.resize(n);
+      dst.resize(n);
+    }
+  }
+};
+
+void GatherTexels(const RasterState& s, bool linear, int64_t U, int64_t V, int64_t du, int64_t dv, int n,
+                  uint32_t* out, const uint32_t*& use) {
+  const RasterTexture& t = *s.tex;
+  const int w = t.w, h = t.h;
+  const uint32_t* tx = t.texels;
+  bool exact = !linear || (((U - kHalf) | du | (V - kHalf) | dv) & (kOne - 1)) == 0;
+  if (exact && dv == 0 && (du == kOne || du == -kOne)) {
+    int64_t first = U >> 24, last = first + (du > 0 ? n - 1 : -(n - 1));
+    const uint32_t* row = tx + static_cast<size_t>(Address(V >> 24, h, s.wrapV)) * w;
+    if (std::min(first, last) >= 0 && std::max(first, last) < w) {
+      if (du > 0) {
+        use = row + first;
+        return;
+      }
+      for (int i = 0; i < n; ++i) out[i] = row[first - i];
+      use = out;
+      return;
+    }
+  }
+  use = out;
+  if (exact) {
+    for (int i = 0; i < n; ++i, U += du, V += dv)
+      out[i] = tx[static_cast<size_t>(Address(V >> 24, h, s.wrapV)) * w + Address(U >> 24, w, s.wrapU)];
+    return;
+  }
+  const bool pow2 = ((w & (w - 1)) | (h & (h - 1))) == 0;
+  for (int i = 0; i < n; ++i, U += du, V += dv) {
+    int64_t us = U - kHalf, vs = V - kHalf;
+    int64_t ix = us >> 24, iy = vs >> 24;
+    uint32_t fx = static_cast<uint32_t>((us >> 16) & 255), fy = static_cast<uint32_t>((vs >> 16) & 255);
+    int x0, x1, y0, y1;
+    if (pow2 && s.wrapU) {
+      x0 = static_cast<int>(ix & (w - 1));
+      x1 = static_cast<int>((ix + 1) & (w - 1));
+    } else {
+      x0 = Address(ix, w, s.wrapU);
+      x1 = Address(ix + 1, w, s.wrapU);
+    }
+    if (pow2 && s.wrapV) {
+      y0 = static_cast<int>(iy & (h - 1));
+      y1 = static_cast<int>((iy + 1) & (h - 1));
+    } else {
+      y0 = Address(iy, h, s.wrapV);
+      y1 = Address(iy + 1, h, s.wrapV);
+    }
+    const uint32_t* r0 = tx + static_cast<size_t>(y0) * w;
+    const uint32_t* r1 = tx + static_cast<size_t>(y1) * w;
+    out[i] = Lerp2(Lerp2(r0[x0], r0[x1], fx), Lerp2(r1[x0], r1[x1], fx), fy);
+  }
+}
+
+void DrawFast(const RasterTarget& t, const RasterState& s, const Setup& st) {
+  thread_local Scratch scratch;
+  scratch.Fit(static_cast<size_t>(st.x1 - st.x0 + 1));
+  const bool flatX = st.gx[kA] == 0 && st.gx[kR] == 0 && st.gx[kG] == 0 && st.gx[kB] == 0;
+  for (int py = st.y0; py <= st.y1; ++py) {
+    int64_t xl = st.x0, xr = st.x1;
+    for (int i = 0; i < 3; ++i) {
+      int64_t K = st.A[i], R = st.B[i] * py + st.C[i];
+      if (K > 0)
+        xl = std::max(xl, CeilDiv(st.th[i] - R, K));
+      else if (K < 0)
+        xr = std::min(xr, FloorDiv(R - st.th[i], -K));
+      else if (R < st.th[i])
+        xr = xl - 1;
+    }
+    if (xl > xr) continue;
+    const int n = static_cast<int>(xr - xl + 1);
+    const int64_t dx = xl - st.x0, dy = py - st.y0;
+    int64_t v[kAttrs];
+    for (int k = 0; k < kAttrs; ++k) v[k] = st.base[k] + st.gx[k] * dx + st.gy[k] * dy;
+
+    SpanArgs args{};
+    args.n = n;
+    args.state = &s;
+    if (flatX) {
+      args.diffConst = Diffuse(v + kA);
+    } else {
+      uint32_t* d = scratch.diff.data();
+      int64_t c[4] = {v[kA], v[kR], v[kG], v[kB]};
+      for (int i = 0; i < n; ++i) {
+        d[i] = Diffuse(c);
+        for (int k = 0; k < 4; ++k) c[k] += st.gx[kA + k];
+      }
+      args.diff = d;
+    }
+    if (s.tex) GatherTexels(s, st.linear, v[kU], v[kV], st.gx[kU], st.gx[kV], n, scratch.tex.data(), args.tex);
+
+    uint8_t* row = t.bits + static_cast<ptrdiff_t>(py) * t.pitch;
+    if (t.r565) {
+      uint16_t* p = reinterpret_cast<uint16_t*>(row) + xl;
+      uint32_t* tmp = scratch.dst.data();
+      for (int i = 0; i < n; ++i) tmp[i] = Rgb565ToArgb(p[i]);
+      args.dst = tmp;
+      g_kernel(args);
+      for (int i = 0; i < n; ++i) p[i] = ArgbTo565(tmp[i]);
+    } else {
+      args.dst = reinterpret_cast<uint32_t*>(row) + xl;
+      g_kernel(args);
+    }
+  }
+}
+
+}  // namespace
+
+bool UsingAvx2() { return g_kernel == SpanKernelAvx2(); }
+
+void DrawTriangle(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
+                  const ScreenVertex& c, RasterPath path) {
+  if (s.tex && (!s.tex->texels || s.tex->w <= 0 || s.tex->h <= 0)) return;
+  const ScreenVertex* v[3] = {&a, &b, &c};
+  Setup st;
+  if (!Prepare(t, s, v, st)) return;
+  if (path == RasterPath::Reference)
+    DrawReference(t, s, st);
+  else
+    DrawFast(t, s, st);
+}
+
+}  // namespace plat::gfx

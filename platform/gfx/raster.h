@@ -1,0 +1,69 @@
+// The software rasteriser behind the device: triangles in screen space with the device's raster rules
+// (pixel centres on integers, top-left fill, positions snapped to 1/16 pixel, affine interpolation in
+// 24-bit fixed point), stage-0 texture combine, alpha test and blending into an X8R8G8B8 or R5G6B5
+// target. Two paths: a plain per-pixel reference and span-based fast paths; both give the same pixels.
+#pragma once
+
+#include <cstdint>
+
+namespace plat::gfx {
+
+struct RasterTexture {
+  const uint32_t* texels = nullptr;  // ARGB8888, w * h, tightly packed
+  int w = 0, h = 0;
+};
+
+enum class Combine : uint8_t { Tex, Diff, Mod };
+
+struct RasterState {
+  const RasterTexture* tex = nullptr;  // null reads as opaque white
+  Combine colour = Combine::Mod, alpha = Combine::Mod;
+  bool minLinear = false, magLinear = false;
+  bool wrapU = true, wrapV = true;  // false: clamp
+  bool blend = false;
+  uint32_t srcBlend = 2, dstBlend = 1;  // D3DBLEND codes
+  bool alphaTest = false;
+  uint32_t alphaFunc = 8;  // D3DCMPFUNC
+  uint32_t alphaRef = 0;
+  uint32_t cull = 1;  // D3DCULL
+};
+
+struct RasterTarget {
+  uint8_t* bits = nullptr;
+  int pitch = 0;
+  bool r565 = false;
+  int clipL = 0, clipT = 0, clipR = 0, clipB = 0;  // right and bottom exclusive
+};
+
+struct ScreenVertex {
+  double x, y, z;
+  uint32_t diffuse;
+  float u, v;
+};
+
+enum class RasterPath { Fast, Reference };
+
+void DrawTriangle(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
+                  const ScreenVertex& c, RasterPath path);
+
+// Span kernels (SSE2 baseline and AVX2), chosen once at run time.
+struct SpanArgs {
+  uint32_t* dst;
+  int n;
+  const uint32_t* tex;   // n texels, or null for white
+  const uint32_t* diff;  // n colours, or null for diffConst
+  uint32_t diffConst;
+  const RasterState* state;
+};
+using SpanKernel = void (*)(const SpanArgs&);
+SpanKernel SpanKernelSse2();
+SpanKernel SpanKernelAvx2();
+bool UsingAvx2();
+
+// Shared per-pixel arithmetic: round(a * b / 255) for 8-bit values.
+inline uint32_t Mul8(uint32_t a, uint32_t b) {
+  uint32_t t = a * b + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+}  // namespace plat::gfx
