@@ -250,7 +250,9 @@ TEST(Gdi, PrefixUnderlinesTheNextCharacter) {
   EXPECT_GT(differing, 3);
   // The underline is one row below the baseline under the first glyph only.
   for (int i = 0; i < 40 * 14; ++i)
-    if (plain.bits[i] != prefixed.bits[i]) EXPECT_EQ(prefixed.bits[i], 0xFFFFFFu) << i % 40 << "," << i / 40;
+    if (plain.bits[i] != prefixed.bits[i]) {
+      EXPECT_EQ(prefixed.bits[i], 0xFFFFFFu) << i % 40 << "," << i / 40;
+    }
   DeleteObject(f);
 }
 
@@ -261,7 +263,9 @@ TEST(Gdi, RefusesWhatItDoesNotServe) {
     bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, bits, compression, 0, 0, 0, 0, 0};
     void* p = reinterpret_cast<void*>(1);
     HBITMAP b = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-    if (!b) EXPECT_EQ(p, nullptr);
+    if (!b) {
+      EXPECT_EQ(p, nullptr);
+    }
     if (b) DeleteObject(b);
     return b != nullptr;
   };
