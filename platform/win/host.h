@@ -52,8 +52,11 @@ uint32_t DeactivationCount(HWND hwnd);
 // Pointer captured and hidden, motion reported relative (an exclusive mouse).
 void SetRelativeMouse(HWND hwnd, bool on);
 
-// Presenter hooks. The graphics device calls OnFramePresented once per presented frame; it advances the
-// headless script and closes the window after BRINDLEMOOR_FRAMES frames.
+// Frames. Every pump reads the device's presented-frame count (plat::gfx::PresentedFrameCount) and takes
+// each new frame in turn: the headless script moves on to it, and BRINDLEMOOR_FRAMES closes the window
+// normally once that many frames were presented. OnFramePresented takes one frame the same way for a
+// presenter outside the device (and for tests). The window layer gives the device its host-window hooks
+// (plat::gfx::SetHostWindowHooks) on its first use.
 void OnFramePresented();
 long PresentedFrames();
 // The host window behind a window handle; null headless or for an unknown handle.

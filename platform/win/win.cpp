@@ -15,6 +15,7 @@
 
 #include "platform/env/env.h"
 #include "platform/fs/fs.h"
+#include "platform/gfx/gfx_host.h"
 #include "platform/time/time.h"
 #include "platform/win/host.h"
 #include "platform/win/internal.h"
@@ -70,6 +71,7 @@ struct State {
   HCURSOR cursor = reinterpret_cast<HCURSOR>(&g_arrowTag);
   POINT pointer{kVirtualScreenW / 2, kVirtualScreenH / 2};  // headless pointer, screen coordinates
   long presented = 0;
+  long deviceFramesSeen = 0;  // the device's own count when we last looked
   bool framesCloseSent = false;
   std::vector<ScriptEvent> script;
   size_t scriptNext = 0;
@@ -100,12 +102,26 @@ void InstallSignalHandlers() {
   sigaction(SIGTERM, &sa, nullptr);
 }
 
+bool ClientSize(HWND hwnd, int* width, int* height) {
+  RECT rc{};
+  if (!GetClientRect(hwnd, &rc) || !width || !height) return false;
+  *width = rc.right - rc.left;
+  *height = rc.bottom - rc.top;
+  return true;
+}
+
 void Configure() {
   State& s = S();
   if (s.configured) return;
   s.configured = true;
   s.headless = plat::env::Headless();
+  s.deviceFramesSeen = plat::gfx::PresentedFrameCount();
   plat::SetSleepPump(&PumpHostEvents);
+  plat::gfx::HostWindowHooks hooks;
+  hooks.sdlWindow = &SdlWindowOf;
+  hooks.isActive = &IsForeground;
+  hooks.clientSize = &ClientSize;
+  plat::gfx::SetHostWindowHooks(hooks);
 }
 
 bool EnsureSdlVideo() {
@@ -187,6 +203,9 @@ void SetActivation(Window* w, bool active, bool minimised, bool synchronous) {
   else
     S().sent.push_back({Handle(w), WM_ACTIVATE, wp, 0});
 }
+
+void FrameDone();
+void CatchUpWithDevice();
 
 void RequestClose() {
   State& s = S();
@@ -470,6 +489,7 @@ void PumpHostEvents() {
     g_signalClose = 0;
     RequestClose();
   }
+  CatchUpWithDevice();
   if (s.headless) {
     DeliverScript(s.presented);
     return;
@@ -506,6 +526,12 @@ bool RelativeMouse() { return S().relative; }
 
 void OnFramePresented() {
   Configure();
+  FrameDone();
+}
+
+namespace {
+
+void FrameDone() {
   State& s = S();
   ++s.presented;
   if (s.headless) DeliverScript(s.presented);
@@ -515,6 +541,20 @@ void OnFramePresented() {
     RequestClose();
   }
 }
+
+// Frames the device presented since the last look, one at a time, so every frame's script lines and the
+// frame limit apply in order.
+void CatchUpWithDevice() {
+  State& s = S();
+  long frames = plat::gfx::PresentedFrameCount();
+  if (frames < s.deviceFramesSeen) s.deviceFramesSeen = frames;  // the device's count was reset
+  while (s.deviceFramesSeen < frames) {
+    ++s.deviceFramesSeen;
+    FrameDone();
+  }
+}
+
+}  // namespace
 
 long PresentedFrames() { return S().presented; }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/presenter.h"
 #include "platform/win/host.h"
 #include "platform/win/internal.h"
 #include "platform/win/win.h"
@@ -416,6 +417,21 @@ TEST_F(HeadlessWindow, FramesLimitClosesAfterThatManyPresentedFrames) {
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got.back().message, WM_QUIT);
   EXPECT_EQ(plat::win::PresentedFrames(), 2);
+}
+
+TEST_F(HeadlessWindow, FramesPresentedByTheDeviceCountAtTheNextPump) {
+  setenv("BRINDLEMOOR_FRAMES", "3", 1);
+  plat::win::ResetForTests();
+  MakeShown();
+  long before = plat::win::PresentedFrames();
+  plat::gfx::NextFrameNumber();  // what a Present does
+  plat::gfx::NextFrameNumber();
+  EXPECT_TRUE(Drain().empty());
+  EXPECT_EQ(plat::win::PresentedFrames(), before + 2);
+  plat::gfx::NextFrameNumber();
+  std::vector<MSG> got = Drain();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back().message, WM_QUIT);
 }
 
 TEST_F(HeadlessWindow, MessageBoxWritesToStandardErrorAndReturnsAtOnce) {
