@@ -56,7 +56,9 @@ struct Sample {
 // API lock) and one reader (the mixer, under the mix lock).
 struct Stream {
   std::vector<uint8_t> fileBytes;  // the whole file when opened by path
-  VorbisDecoder decoder;
+  VorbisDecoder decoder;           // touched only under the API lock
+  int channels = 0;                // the decoder's, kept here for the mixer
+  uint32_t rate = 0;
   Voice voice;
   std::vector<int16_t> ring;
   std::atomic<uint64_t> written{0};
@@ -163,7 +165,7 @@ void EndStream(Stream& s) {
 
 void MixStream(Stream& s, float* acc, size_t n) {
   Voice& v = s.voice;
-  const int ch = s.decoder.Channels();
+  const int ch = s.channels;
   const double step = static_cast<double>(v.rate) / kOutputRate;
   const Gains g = GainsOf(v);
   uint64_t r = s.read.load(std::memory_order_relaxed);
@@ -217,7 +219,7 @@ void MixBlock(Library& L, int16_t* out, size_t n) {
 // ---- stream feeding (API lock held) ----
 
 void Feed(Library& L, Stream& s) {
-  const int ch = s.decoder.Channels();
+  const int ch = s.channels;
   for (;;) {
     const uint64_t w = s.written.load(std::memory_order_relaxed);
     const uint64_t space = kRingFrames - (w - s.read.load(std::memory_order_acquire));
@@ -536,8 +538,10 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
   const uint8_t* data = nullptr;
   size_t size = 0;
   if (!SourceBytes(mem, file, length, s->fileBytes, data, size) || !s->decoder.Open(data, size)) return 0;
-  s->ring.resize(kRingFrames * static_cast<size_t>(s->decoder.Channels()));
-  s->voice.rate = s->decoder.Rate();
+  s->channels = s->decoder.Channels();
+  s->rate = s->decoder.Rate();
+  s->ring.resize(kRingFrames * static_cast<size_t>(s->channels));
+  s->voice.rate = s->rate;
   Library& L = Lib();
   std::lock_guard lk(L.api);
   if (L.device == Device::None) return 0;
@@ -652,7 +656,7 @@ BOOL BASS_ChannelSetAttributes(DWORD handle, int freq, int volume, int pan) {
   std::lock_guard mk(L.mix);
   ChannelRef c = FindChannel(L, handle);
   if (!c.voice) return FALSE;
-  if (freq == 0) c.voice->rate = c.stream ? c.stream->decoder.Rate() : c.sample->pcm.rate;
+  if (freq == 0) c.voice->rate = c.stream ? c.stream->rate : c.sample->pcm.rate;
   c.voice->volume = volume;
   if (pan != kPanUnchanged) c.voice->pan = pan;
   return TRUE;
@@ -666,8 +670,8 @@ BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info) {
   std::lock_guard mk(L.mix);
   ChannelRef c = FindChannel(L, handle);
   if (!c.voice) return FALSE;
-  info->freq = c.stream ? c.stream->decoder.Rate() : c.sample->pcm.rate;
-  info->chans = static_cast<DWORD>(c.stream ? c.stream->decoder.Channels() : c.sample->pcm.channels);
+  info->freq = c.stream ? c.stream->rate : c.sample->pcm.rate;
+  info->chans = static_cast<DWORD>(c.stream ? c.stream->channels : c.sample->pcm.channels);
   info->flags = c.voice->flags;
   return TRUE;
 }

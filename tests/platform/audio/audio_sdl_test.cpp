@@ -28,10 +28,16 @@ TEST(SdlOutput, DiskDriverRecordsThePlayedSound) {
   HSAMPLE s = BASS_SampleLoad(TRUE, ogg.data(), 0, static_cast<DWORD>(ogg.size()), 1, 0);
   HCHANNEL c = BASS_SampleGetChannel(s, FALSE);
   ASSERT_TRUE(BASS_ChannelSetAttributes(c, 0, 100, -100));
+  // A stream on the right, long enough that the feeder refills its ring while it plays.
+  std::vector<uint8_t> longOgg = test_audio::EncodeOgg(test_audio::Tone(330, 12000, 44100, 2, 44100), 2, 44100);  // 1 s
+  HSTREAM st = BASS_StreamCreateFile(TRUE, longOgg.data(), 0, longOgg.size(), 0);
+  ASSERT_TRUE(BASS_ChannelSetAttributes(st, 0, 100, 100));
   ASSERT_TRUE(BASS_ChannelPlay(c, TRUE));
-  for (int i = 0; i < 200 && BASS_ChannelIsActive(c) == BASS_ACTIVE_PLAYING; ++i)
+  ASSERT_TRUE(BASS_ChannelPlay(st, TRUE));
+  for (int i = 0; i < 300 && BASS_ChannelIsActive(st) == BASS_ACTIVE_PLAYING; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(BASS_ChannelIsActive(c), BASS_ACTIVE_STOPPED);
+  EXPECT_EQ(BASS_ChannelIsActive(st), BASS_ACTIVE_STOPPED);
   ASSERT_TRUE(BASS_Free());
 
   std::ifstream f(raw, std::ios::binary);
@@ -39,15 +45,18 @@ TEST(SdlOutput, DiskDriverRecordsThePlayedSound) {
   std::vector<int16_t> pcm(bytes.size() / 2);
   std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
   int leftPeak = 0, rightPeak = 0;
-  size_t sounding = 0;
+  size_t leftSounding = 0, rightSounding = 0;
   for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
     leftPeak = std::max(leftPeak, std::abs(int{pcm[i]}));
     rightPeak = std::max(rightPeak, std::abs(int{pcm[i + 1]}));
-    sounding += pcm[i] != 0;
+    leftSounding += pcm[i] != 0;
+    rightSounding += pcm[i + 1] != 0;
   }
   EXPECT_GT(leftPeak, 10000);
-  EXPECT_EQ(rightPeak, 0);
-  EXPECT_GT(sounding, 8000u);
-  EXPECT_LE(sounding, 8820u);
+  EXPECT_GT(rightPeak, 10000);
+  EXPECT_GT(leftSounding, 8000u);
+  EXPECT_LE(leftSounding, 8820u);
+  EXPECT_GT(rightSounding, 40000u) << "no gaps while the feeder keeps up";
+  EXPECT_LE(rightSounding, 44100u);
   std::filesystem::remove(raw);
 }
