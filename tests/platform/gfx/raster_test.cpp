@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "platform/gfx/d3d8.h"
+#include "platform/gfx/gfx_test.h"
+#include "tests/platform/gfx/gfx_fixture.h"
+
+using gfxtest::ColorVertex;
+using gfxtest::DeviceTest;
+using gfxtest::SpriteVertex;
+namespace gt = plat::gfx::test;
+
+namespace {
+
+std::vector<uint32_t> Pattern(UINT w, UINT h, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint32_t> v(static_cast<size_t>(w) * h);
+  for (auto& c : v) c = 0xFF000000u | (rng() & 0xFFFFFF);
+  return v;
+}
+
+// Every golden case runs on the fast paths and on the reference path.
+class RasterTest : public DeviceTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    gt::UseReferenceRasterizer(GetParam());
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Paths, RasterTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Reference" : "Fast"; });
+
+}  // namespace
+
+// A 64 x 32 sprite in a 64 x 64 texture, drawn the game's way, lands texel for pixel with both filters.
+TEST_P(RasterTest, SpriteMapsTexelForPixel) {
+  for (DWORD filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
+    auto texels = Pattern(64, 64, 7);
+    tex = MakeTexture(64, 64, texels);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    dev->SetTextureStageState(0, D3DTSS_MINFILTER, filter);
+    dev->SetTextureStageState(0, D3DTSS_MAGFILTER, filter);
+    DrawSprite(100, 50, 64, 32, 1.0f, 0.5f, tex);
+    auto px = Frame();
+    int wrong = 0;
+    for (int y = 49; y <= 82; ++y)
+      for (int x = 99; x <= 164; ++x) {
+        bool inside = x >= 100 && x < 164 && y >= 50 && y < 82;
+        uint32_t expected = inside ? texels[(y - 50) * 64 + (x - 100)] : 0xFF000000u;
+        wrong += px[y * 800 + x] != expected;
+      }
+    EXPECT_EQ(wrong, 0) << "filter " << filter;
+    tex->Release();
+    tex = nullptr;
+  }
+}
+
+// Neighbouring quads (axis-aligned with fractional edges, and sharing a slanted edge) cover each pixel
+// exactly once: additive blending of 1 shows any gap (0) or overlap (2).
+TEST_P(RasterTest, SharedEdgesWriteEveryPixelOnce) {
+  struct Quad {
+    float x[4], y[4];  // screen pixels, fan order
+  };
+  struct Case {
+    const char* name;
+    Quad a, b;
+    int x0, y0, x1, y1;  // pixels strictly inside the union
+  } cases[] = {
+      {"vertical edge at 37.3", {{10.2f, 37.3f, 37.3f, 10.2f}, {5.5f, 5.5f, 30.7f, 30.7f}},
+       {{37.3f, 60.1f, 60.1f, 37.3f}, {5.5f, 5.5f, 30.7f, 30.7f}}, 11, 6, 60, 30},
+      {"horizontal edge at 20.5", {{10, 50, 50, 10}, {10, 10, 20.5f, 20.5f}},
+       {{10, 50, 50, 10}, {20.5f, 20.5f, 40, 40}}, 10, 10, 49, 39},
+      {"slanted edge", {{10, 60, 40, 10}, {10, 10, 50, 50}}, {{60, 60, 40, 60}, {10, 50, 50, 10}}, 10, 10, 59, 49},
+  };
+  dev->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+  dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  struct V {
+    float x, y, z, rhw;
+    DWORD c;
+  };
+  for (const Case& c : cases) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    for (const Quad* q : {&c.a, &c.b}) {
+      V v[4];
+      for (int i = 0; i < 4; ++i) v[i] = {q->x[i], q->y[i], 0.5f, 1.0f, 0xFF010101};
+      ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(V)), D3D_OK);
+    }
+    auto px = Frame();
+    int bad = 0;
+    for (int y = c.y0; y <= c.y1; ++y)
+      for (int x = c.x0; x <= c.x1; ++x) bad += (px[y * 800 + x] & 0xFFFFFF) != 0x010101;
+    for (uint32_t p : px) bad += (p & 0xFF) > 1;
+    EXPECT_EQ(bad, 0) << c.name;
+  }
+}
+
+// Under LINEAR, a sprite placed half a pixel off samples across its edge: WRAP brings in the opposite
+// side of the texture, CLAMP repeats the edge texel.
+TEST_P(RasterTest, WrapAndClampDifferAtTheEdgeUnderLinear) {
+  std::vector<uint32_t> texels(4 * 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) texels[y * 4 + x] = x == 0 ? 0xFFFF0000u : (x == 3 ? 0xFF0000FFu : 0xFF00FF00u);
+  tex = MakeTexture(4, 4, texels);
+  dev->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+  dev->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+  struct Case {
+    DWORD address;
+    uint32_t left;
+  } cases[] = {{D3DTADDRESS_WRAP, 0xFF800080u}, {D3DTADDRESS_CLAMP, 0xFFFF0000u}};
+  for (const Case& c : cases) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    dev->SetTextureStageState(0, D3DTSS_ADDRESSU, c.address);
+    dev->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    DrawSprite(100.5, 50, 4, 4, 1.0f, 1.0f, tex);  // pixel centres fall on texel edges in x
+    EXPECT_EQ(Pixel(100, 51), c.left) << c.address;
+    EXPECT_EQ(Pixel(101, 51), 0xFF808000u) << c.address;  // red and green halves inside
+  }
+}
+
+TEST_P(RasterTest, AlphaTestGreaterZeroDiscardsTransparentTexels) {
+  std::vector<uint32_t> texels(8 * 8);
+  for (int i = 0; i < 64; ++i) texels[i] = (i % 2) ? 0x00FFFFFFu : 0x01FFFFFFu;
+  tex = MakeTexture(8, 8, texels);
+  dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
+  DrawSprite(0, 0, 8, 8, 1.0f, 1.0f, tex);
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(Pixel(x, 0), x % 2 ? 0xFF204060u : 0xFFFFFFFFu) << x;
+}
+
+TEST_P(RasterTest, BlendFactorsRoundAndSaturate) {
+  struct Case {
+    DWORD src, dst;
+    uint32_t background, colour, expected;
+  } cases[] = {
+      {D3DBLEND_DESTCOLOR, D3DBLEND_SRCALPHA, 0xFFC8C8C8, 0xFFC8C8C8, 0xFFFFFFFF},  // 157 + 200 saturates
+      {D3DBLEND_DESTCOLOR, D3DBLEND_SRCALPHA, 0xFF646464, 0x80646464, 0xFF595959},  // 39 + 50
+      {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xFF000000, 0x80FF8000, 0xFF804000},
+      {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xFFFFFFFF, 0x00000000, 0xFFFFFFFF},
+      {D3DBLEND_ONE, D3DBLEND_ONE, 0xFF808080, 0xFF909090, 0xFFFFFFFF},
+      {D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, 0xFF808080, 0xFF80FF00, 0xFF408000},
+  };
+  dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+  dev->SetVertexShader(gfxtest::kColorFvf);
+  for (const Case& c : cases) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, c.background, 1.0f, 0);
+    dev->SetRenderState(D3DRS_SRCBLEND, c.src);
+    dev->SetRenderState(D3DRS_DESTBLEND, c.dst);
+    ColorVertex v[4] = {{-400, 300, 1, c.colour}, {400, 300, 1, c.colour}, {400, -300, 1, c.colour},
+                        {-400, -300, 1, c.colour}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof v[0]), D3D_OK);
+    EXPECT_EQ(Pixel(400, 300), c.expected) << std::hex << c.src << " " << c.dst << " " << c.colour;
+    EXPECT_EQ(Pixel(0, 0), c.expected);
+    EXPECT_EQ(Pixel(799, 599), c.expected);
+  }
+}
+
+TEST_P(RasterTest, UntexturedQuadShowsItsVertexColours) {
+  dev->SetVertexShader(gfxtest::kColorFvf);
+  dev->SetTexture(0, nullptr);
+  // Corners on pixel centres 0 and 255: red falls and blue rises by exactly one per pixel.
+  ColorVertex v[4] = {{-400, 300, 1, 0xFFFF0000}, {-145, 300, 1, 0xFF0000FF}, {-145, 290, 1, 0xFF0000FF},
+                      {-400, 290, 1, 0xFFFF0000}};
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof v[0]), D3D_OK);
+  struct Case {
+    int x;
+    uint32_t expected;
+  } cases[] = {{0, 0xFFFF0000}, {100, 0xFF9B0064}, {254, 0xFF0100FE}, {255, 0xFF000000}};
+  for (const Case& c : cases) EXPECT_EQ(Pixel(c.x, 5), c.expected) << c.x;
+}
+
+TEST_P(RasterTest, R5G6B5TargetQuantisesAndBlendsTheStoredColour) {
+  Create(D3DFMT_R5G6B5);
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0);
+  EXPECT_EQ(Pixel(10, 10), 0xFF103452u);
+  dev->SetVertexShader(gfxtest::kColorFvf);
+  ColorVertex v[4] = {{-400, 300, 1, 0x80FFFFFF}, {400, 300, 1, 0x80FFFFFF}, {400, -300, 1, 0x80FFFFFF},
+                      {-400, -300, 1, 0x80FFFFFF}};
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof v[0]), D3D_OK);
+  EXPECT_EQ(Pixel(10, 10), 0xFF8C9AADu);
+}
+
+// A 2 x 2 texture on a quad mirrored, turned a quarter counter-clockwise and scaled 20 times through
+// the world transform.
+TEST_P(RasterTest, RotatedScaledFlippedQuad) {
+  const uint32_t A = 0xFFFF0000, B = 0xFF00FF00, C = 0xFF0000FF, D = 0xFFFFFF00;
+  tex = MakeTexture(2, 2, {A, B, C, D});
+  // Mirrored (-x, y), turned (-y, -x), scaled: x' = -20 y, y' = -20 x; centred on screen (200, 200).
+  D3DMATRIX w{};
+  w._12 = -20.0f;
+  w._21 = -20.0f;
+  w._33 = 1.0f;
+  w._41 = -200.0f;
+  w._42 = 100.0f;
+  w._44 = 1.0f;
+  dev->SetTransform(D3DTS_WORLD, &w);
+  SpriteVertex v[4] = {{-1, 1, 1, 0xFFFFFFFF, 0, 0}, {1, 1, 1, 0xFFFFFFFF, 1, 0}, {1, -1, 1, 0xFFFFFFFF, 1, 1},
+                       {-1, -1, 1, 0xFFFFFFFF, 0, 1}};
+  DrawQuad(v, tex);
+  // Texel (0,0) stays top left; (1,0) goes to the bottom left, (0,1) to the top right.
+  struct Case {
+    int x, y;
+    uint32_t expected;
+  } cases[] = {{190, 190, A}, {190, 210, B}, {210, 190, C}, {210, 210, D}, {170, 170, 0xFF000000}};
+  for (const Case& c : cases) EXPECT_EQ(Pixel(c.x, c.y), c.expected) << c.x << "," << c.y;
+}
+
+// Random scenes drawn once on the fast paths and once on the reference path must match pixel for pixel.
+TEST_F(DeviceTest, FastPathsEqualTheReference) {
+  struct Tex {
+    UINT w, h;
+  } sizes[] = {{1, 1}, {8, 8}, {64, 32}, {5, 7}, {16, 16}, {128, 128}};
+  std::mt19937 rng(12345);
+  std::vector<IDirect3DTexture8*> textures;
+  for (const Tex& t : sizes) {
+    std::vector<uint32_t> texels(static_cast<size_t>(t.w) * t.h);
+    for (auto& c : texels) {
+      c = rng();
+      if (rng() % 3 == 0) c &= 0x00FFFFFF;  // plenty of fully transparent texels
+      if (rng() % 3 == 0) c |= 0xFF000000;
+    }
+    textures.push_back(MakeTexture(t.w, t.h, texels));
+  }
+  const DWORD blends[] = {D3DBLEND_ZERO,      D3DBLEND_ONE,          D3DBLEND_SRCCOLOR,     D3DBLEND_INVSRCCOLOR,
+                          D3DBLEND_SRCALPHA,  D3DBLEND_INVSRCALPHA,  D3DBLEND_DESTALPHA,    D3DBLEND_INVDESTALPHA,
+                          D3DBLEND_DESTCOLOR, D3DBLEND_INVDESTCOLOR, D3DBLEND_SRCALPHASAT,  D3DBLEND_BOTHSRCALPHA};
+  const DWORD ops[] = {D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_DISABLE};
+  auto pick = [&](auto& arr) { return arr[rng() % std::size(arr)]; };
+  auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+
+  struct Draw {
+    DWORD blend, src, dst, test, func, ref, filter, addrU, addrV, colorOp, alphaOp, cull;
+    int tex;
+    SpriteVertex v[4];
+    int prims;
+  };
+  std::vector<Draw> scene;
+  for (int i = 0; i < 400; ++i) {
+    Draw d{};
+    d.blend = rng() % 4 != 0;
+    d.src = pick(blends);
+    d.dst = pick(blends);
+    if (rng() % 2) d.src = D3DBLEND_SRCALPHA, d.dst = D3DBLEND_INVSRCALPHA;
+    d.test = rng() % 2;
+    d.func = 1 + rng() % 8;
+    d.ref = rng() % 256;
+    d.filter = rng() % 2 ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+    d.addrU = rng() % 2 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+    d.addrV = rng() % 2 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+    d.colorOp = pick(ops);
+    d.alphaOp = pick(ops);
+    d.cull = 1 + rng() % 3;
+    d.tex = static_cast<int>(rng() % (std::size(sizes) + 1)) - 1;
+    UINT tw = d.tex >= 0 ? sizes[d.tex].w : 16, th = d.tex >= 0 ? sizes[d.tex].h : 16;
+    DWORD col[4];
+    bool flat = rng() % 2;
+    for (auto& c : col) c = flat ? 0 : static_cast<DWORD>(rng());
+    if (flat) col[0] = col[1] = col[2] = col[3] = rng();
+    int kind = rng() % 3;
+    if (kind == 0) {  // the game's axis-aligned sprite, sometimes mirrored, sometimes off the screen's edge
+      int x = static_cast<int>(rng() % 900) - 50, y = static_cast<int>(rng() % 700) - 50;
+      float x0 = x - 400.5f, y0 = 300.5f - y, x1 = x0 + tw, y1 = y0 - th;
+      float u0 = 0, u1 = 1;
+      if (rng() % 3 == 0) std::swap(u0, u1);
+      d.v[0] = {x0, y0, 1, col[0], u0, 0};
+      d.v[1] = {x1, y0, 1, col[1], u1, 0};
+      d.v[2] = {x1, y1, 1, col[2], u1, 1};
+      d.v[3] = {x0, y1, 1, col[3], u0, 1};
+      d.prims = 2;
+    } else {  // turned and scaled quads, or loose triangles with coordinates beyond the texture
+      double cx = real(-450, 450), cy = real(-350, 350), a = real(0, 6.3), sx = real(1, 150), sy = real(1, 150);
+      float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      float px[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+      for (int k = 0; k < 4; ++k) {
+        double x = px[k][0] * sx, y = px[k][1] * sy;
+        if (kind == 2) x = real(-200, 200), y = real(-200, 200);
+        float u = uvs[k][0], v = uvs[k][1];
+        if (kind == 2) u = static_cast<float>(real(-3, 3)), v = static_cast<float>(real(-3, 3));
+        d.v[k] = {static_cast<float>(cx + x * std::cos(a) - y * std::sin(a)),
+                  static_cast<float>(cy + x * std::sin(a) + y * std::cos(a)), 1, col[k], u, v};
+      }
+      d.prims = kind == 2 ? 1 + rng() % 2 : 2;
+    }
+    scene.push_back(d);
+  }
+
+  for (D3DFORMAT back : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+    Create(back);
+    std::vector<uint32_t> frames[2];
+    for (int path = 0; path < 2; ++path) {
+      gt::UseReferenceRasterizer(path == 1);
+      dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0);
+      for (const Draw& d : scene) {
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, d.blend);
+        dev->SetRenderState(D3DRS_SRCBLEND, d.src);
+        dev->SetRenderState(D3DRS_DESTBLEND, d.dst);
+        dev->SetRenderState(D3DRS_ALPHATESTENABLE, d.test);
+        dev->SetRenderState(D3DRS_ALPHAFUNC, d.func);
+        dev->SetRenderState(D3DRS_ALPHAREF, d.ref);
+        dev->SetRenderState(D3DRS_CULLMODE, d.cull);
+        dev->SetTextureStageState(0, D3DTSS_MINFILTER, d.filter);
+        dev->SetTextureStageState(0, D3DTSS_MAGFILTER, d.filter);
+        dev->SetTextureStageState(0, D3DTSS_ADDRESSU, d.addrU);
+        dev->SetTextureStageState(0, D3DTSS_ADDRESSV, d.addrV);
+        dev->SetTextureStageState(0, D3DTSS_COLOROP, d.colorOp);
+        dev->SetTextureStageState(0, D3DTSS_ALPHAOP, d.alphaOp);
+        dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        dev->SetTexture(0, d.tex >= 0 ? textures[d.tex] : nullptr);
+        dev->SetVertexShader(gfxtest::kSpriteFvf);
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, d.prims, d.v, sizeof(SpriteVertex)), D3D_OK);
+      }
+      frames[path] = Frame();
+    }
+    size_t differ = 0, changed = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) {
+      differ += frames[0][i] != frames[1][i];
+      changed += frames[1][i] != frames[1][0];
+    }
+    EXPECT_EQ(differ, 0u) << "back buffer format " << back;
+    EXPECT_GT(changed, frames[0].size() / 4);  // the scene really covers the screen
+  }
+  for (auto* t : textures) t->Release();
+}
