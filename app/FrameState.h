@@ -1,29 +1,10 @@
-// The per-frame state machine: GameState, the request flags through which the other subsystems ask for a
-// change, and RenderFrame, which consumes them at fixed points of the frame.
+// The per-frame state machine: RenderFrame consumes the request flags (world/AppState.h) at fixed points of
+// the frame and is the one writer of GameState besides the menu's start-game fade-out.
 #pragma once
 
 #include <cstdint>
 
-enum AppState : int32_t { Menu = 0, Game = 1, Editor = 2 };
-
-extern int32_t GameState;
-
-extern uint8_t FirstFrame;
-extern uint8_t DepthSwitchRequest;
-extern uint8_t MenuReloadPending;
-extern uint8_t BackToMenuRequest;
-extern uint8_t LevelCompletedRequest;
-extern uint8_t EnterEditorRequest;
-extern uint8_t LeaveEditorRequest;
-extern uint8_t EditorRebuildRequest;
-extern uint8_t EditorInitPending;
-extern uint8_t GameRestartPending;
-extern uint8_t CurrentLevelIsLast;
-
-// Settings read at start-up (Config.ini) that the frame uses.
-extern int32_t ScreenDepth;
-extern int32_t VSyncOn;
-extern int32_t ShowFpsOn;
+#include "world/AppState.h"
 
 // Everything the frame drives. The program binds the real engine, menu, level, game loop, interface,
 // cursor and editor; tests bind recorders. Each operation names the object and call it stands for.

@@ -1,0 +1,155 @@
+#include "app/AppMain.h"
+
+#include <string>
+
+#include "app/AppObjects.h"
+#include "app/FrameState.h"
+#include "app/GameFrameTargets.h"
+#include "app/SoundBank.h"
+#include "engine/GE_Input.h"
+#include "engine/GE_Log.h"
+#include "engine/GE_Render.h"
+#include "platform/ini/ini.h"
+
+HINSTANCE AppInstance = nullptr;
+int32_t AppActive = 0;
+int32_t NamePosX = 0, NamePosY = 0;
+int32_t TypedCodePage = 1250;
+GE_Sound* pMusic = nullptr;
+
+namespace {
+
+int ConfigInt(const char* key, int fallback) {
+  std::string config = SettingsFolder + "Config.ini";
+  return static_cast<int>(GetPrivateProfileIntA("CONFIG", key, fallback, config.c_str()));
+}
+
+void MessageLoop() {
+  MSG msg{};
+  for (;;) {
+    if (AppActive) {
+      if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) return;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      } else {
+        RenderFrame();
+      }
+    } else {
+      // Minimised: no frames until a message arrives and the window is active again.
+      if (GetMessageA(&msg, nullptr, 0, 0) <= 0) return;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+}
+
+void Shutdown() {
+  GE_Render::ClearDrawQueue();
+  Input.Release();
+  Cleanup();
+  if (pLog) {
+    pLog->Close();
+    delete pLog;
+    pLog = nullptr;
+  }
+  FreeSoundBank();
+  delete pMusic;
+  pMusic = nullptr;
+  UnregisterClassA(kAppTitle, Window.ClassRecord.hInstance);
+  ShellExecuteA(nullptr, "open", "exit.url", nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace
+
+HRESULT InitApp() {
+  ProfileStore& profile = TheProfile();
+  NamePosX = static_cast<int32_t>(GetPrivateProfileIntA("Name", "Xpos", 0, "Data\\Config\\MenuSurfaces.ini"));
+  NamePosY = static_cast<int32_t>(GetPrivateProfileIntA("Name", "Ypos", 0, "Data\\Config\\MenuSurfaces.ini"));
+
+  pLog = new GE_Log;
+  pLog->Open(SettingsFolder + "plunkerbay.log");
+  pLog->Write("====================================================\n");
+  pLog->Write("%s", kAppTitle);
+  pLog->Write("\n====================================================\n");
+  pLog->Write("\n");
+  // The packs were read before the log existed; their problems are written now.
+  profile.WritePackProblems();
+
+  FullScreen = ConfigInt("FullScreen", 3);
+  LoadingLog = ConfigInt("LoadingLog", 3);
+  D3DManaged = ConfigInt("D3DManaged", 3);
+
+  if (!Window.Create(kAppTitle, AppInstance, WindowProc, 0, 0, 800, 600, 101)) return E_FAIL;
+
+  // Without the menu pack there is nothing to show behind the menu.
+  if (!profile.HasMenuPack()) {
+    GE_Window::ShowError("Can't load - packs\\formenu.kq");
+    return E_FAIL;
+  }
+
+  LoadSoundBank();
+  pLog->Write("Music & Sounds Loading   OK\n\n");
+
+  ScreenDepth = ConfigInt("Depth", 3);
+  VSyncOn = ConfigInt("Vsync", 3);
+  ShowFpsOn = ConfigInt("ShowFPS", 3);
+  DebugCheatsOn = ConfigInt("DebugCheats", 0);
+
+  HRESULT hr = InitD3D(800, 600, ScreenDepth, VSyncOn);
+  if (hr < 0) return hr;
+  Window.Show();
+
+  if (pd3dDevice) {
+    hr = Input.Init(AppInstance, hWnd);
+    if (hr < 0) {
+      Input.Release();
+      return hr;
+    }
+    Input.Acquire(TRUE);
+    // The logo sequence and the loading screen join here (CLogo, LoadLoadingTextures, the name picture,
+    // DrawLoadingScreen) once they are built.
+  }
+  SetFrameTargets(&GameTargets());
+  // LoadingStep = 1 and the loading screen, then CMenu::Load, join here with the loading screen and menu.
+
+  TypedCodePage = static_cast<int32_t>(
+      GetPrivateProfileIntA("Localization", "CodePage", 1250, "Data\\Config\\MenuSurfaces.ini"));
+  return 0;
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  AppInstance = instance;
+  if (!instance) return 0;
+  if (InitApp() < 0) {
+    if (pLog) pLog->Write("InitApp   FAILED");
+    DestroyWindow(hWnd);
+    return 0;
+  }
+  MessageLoop();
+  Shutdown();
+  return 0;
+}
+
+LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        if (pMusic) pMusic->PauseMusic();
+      } else if (pMusic && (GameState == Game || (GameState == Menu && MenuIsLoaded()))) {
+        pMusic->Play(false, 0, 1, false);
+      }
+      AppActive = HIWORD(wParam) == 0 ? 1 : 0;
+      Input.Acquire(AppActive);
+      return 0;
+    case WM_CLOSE:
+      AppActive = 0;
+      PostQuitMessage(0);
+      return 0;
+    case WM_SETCURSOR:
+      SetCursor(nullptr);
+      return DefWindowProcA(window, message, wParam, lParam);
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}

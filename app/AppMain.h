@@ -1,0 +1,19 @@
+// Program entry, start-up, the message loop and shutdown.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/GE_Sound.h"
+#include "platform/win/win.h"
+
+extern HINSTANCE AppInstance;
+extern int32_t AppActive;  // 1 while the window is not minimised, as the last activation reported
+extern int32_t NamePosX, NamePosY;
+extern int32_t TypedCodePage;
+extern GE_Sound* pMusic;  // the menu's music, when there is one
+
+constexpr const char* kAppTitle = "Brindlemoor";
+
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
+HRESULT InitApp();
+LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,6 @@
+#include "app/AppObjects.h"
+
+ProfileStore& TheProfile() {
+  static ProfileStore profile;
+  return profile;
+}

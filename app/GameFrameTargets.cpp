@@ -1,0 +1,110 @@
+#include "app/GameFrameTargets.h"
+
+#include <string>
+
+#include "app/AppMain.h"
+#include "app/AppObjects.h"
+#include "engine/GE_D3DDevice.h"
+#include "engine/GE_Render.h"
+#include "engine/GE_Timer.h"
+#include "platform/ini/ini.h"
+
+namespace {
+
+// Drives the engine and the player data for real. The level, the game loop, the in-game interface, the
+// cursor, the menu, the loading screen and the editor join this binding as they are built; until then their
+// operations have nothing to do, and the menu's intro never ends, so only the frame itself runs.
+class GameFrameTargets final : public FrameTargets {
+ public:
+  bool HasDevice() override { return pd3dDevice != nullptr; }
+  int CheckDevice() override { return D3DDevice.CheckDevice(); }
+  void ReInitDevice(int width, int height, int depth, int vsync) override { ReInitD3D(width, height, depth, vsync); }
+  void ClearScreen(uint32_t argb) override { MainRender.Clear(argb); }
+  void BeginScene() override { MainRender.BeginScene(); }
+  void EndScene() override { MainRender.EndScene(); }
+  int Present() override { return MainRender.Present(); }
+  void FillScreen(uint32_t argb) override { MainRender.FillRect(argb); }
+  void DrawFps(int x, int y, uint32_t argb) override { MainRender.DrawFps(x, y, argb); }
+  void ResetTrailMarks() override {}
+  void UpdateTrails() override {}
+  void StepTimer() override { AppTimer.Update(); }
+  void SetRenderPass(uint8_t) override {}
+  bool FullScreenOn() override { return FullScreen != 0; }
+  void SetPaused(int32_t paused) override { Paused = paused; }
+
+  void WriteConfigInt(const char* key, int value) override {
+    std::string config = SettingsFolder + "Config.ini";
+    std::string text = std::to_string(value);
+    WritePrivateProfileStringA("CONFIG", key, text.c_str(), config.c_str());
+  }
+
+  void StopMusic() override {
+    if (pMusic) pMusic->Stop();
+  }
+
+  bool IsLastLevel() override { return TheProfile().IsLastLevel(); }
+  bool SelectLevel(int pack, int level, bool random) override {
+    return TheProfile().SelectLevel(static_cast<uint32_t>(pack), static_cast<uint32_t>(level), random);
+  }
+  void StepLevelForward() override { TheProfile().StepLevel(true, false, true); }
+  void SaveProfile() override { TheProfile().SaveProfile(); }
+  int PackIndex() override { return static_cast<int>(TheProfile().PackIndex); }
+  int LevelIndex() override { return static_cast<int>(TheProfile().GetLevelIndex()); }
+  int PackWorldIndex() override { return static_cast<int>(TheProfile().GetWorldIndex()); }
+  void SetWorldIndex(int) override {}
+
+  void LoadCurrentLevel(bool) override {}
+  void StoreEditedLevel() override {}
+
+  void DrawLoadingScreen(bool) override {}
+  void SetLoadingStep(int) override {}
+  void LoadLoadingTextures() override {}
+  void FreeLoadingTextures() override {}
+  void FreeNameTexture() override {}
+
+  void LevelUpdate() override {}
+  void LevelRender() override {}
+  void LevelReleaseTextures() override {}
+  void LevelLoadTextures(int) override {}
+  void LevelMarkFootprints() override {}
+
+  void GameReleaseGame() override {}
+  void GameStartGame() override {}
+  void GameStartLevel() override {}
+  void GameUpdate() override {}
+  void GameRender() override {}
+
+  void InterfaceInit() override {}
+  void InterfaceResetForLevel() override {}
+  void InterfaceReleaseAll() override {}
+  void InterfaceUpdate() override {}
+  void InterfaceRender() override {}
+  bool InterfacePausePanelShown() override { return false; }
+  bool InterfaceHelpPanelShown() override { return false; }
+  double GameFadeValue() override { return 100.0; }
+
+  void CursorRender() override {}
+  void CursorSetPanels(uint8_t, uint8_t) override {}
+  void CursorBindTargets() override {}
+
+  void MenuLoad() override { MenuReloadPending = 0; }
+  void MenuRelease() override {}
+  void MenuFrame() override {}
+  void MenuUpdateMusic(bool) override {}
+  bool MenuIntroDone() override { return false; }
+  double MenuFadeValue() override { return 100.0; }
+
+  void EditorInit() override {}
+  void EditorUpdate() override {}
+  void EditorRender() override {}
+  void EditorReleaseResources() override {}
+};
+
+}  // namespace
+
+FrameTargets& GameTargets() {
+  static GameFrameTargets targets;
+  return targets;
+}
+
+bool MenuIsLoaded() { return false; }
