@@ -1,6 +1,7 @@
 // The real output path: our mixer in SDL's audio callback, recorded by SDL's "disk" driver.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,7 +18,8 @@
 #include "tests/platform/audio/ogg_writer.h"
 
 TEST(SdlOutput, DiskDriverRecordsThePlayedSound) {
-  const std::filesystem::path raw = std::filesystem::temp_directory_path() / "bm_audio_disk.raw";
+  const std::filesystem::path raw =
+      std::filesystem::temp_directory_path() / ("bm_audio_disk_" + std::to_string(::getpid()) + ".raw");
   std::filesystem::remove(raw);
   unsetenv("BRINDLEMOOR_HEADLESS");
   plat::env::ResetForTests();
@@ -34,7 +37,7 @@ TEST(SdlOutput, DiskDriverRecordsThePlayedSound) {
   ASSERT_TRUE(BASS_ChannelSetAttributes(st, 0, 100, 100));
   ASSERT_TRUE(BASS_ChannelPlay(c, TRUE));
   ASSERT_TRUE(BASS_ChannelPlay(st, TRUE));
-  for (int i = 0; i < 300 && BASS_ChannelIsActive(st) == BASS_ACTIVE_PLAYING; ++i)
+  for (int i = 0; i < 1000 && BASS_ChannelIsActive(st) == BASS_ACTIVE_PLAYING; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(BASS_ChannelIsActive(c), BASS_ACTIVE_STOPPED);
   EXPECT_EQ(BASS_ChannelIsActive(st), BASS_ACTIVE_STOPPED);

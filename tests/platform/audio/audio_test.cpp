@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -290,7 +291,8 @@ TEST_F(Audio, OtherRatesAreResampled) {
 }
 
 TEST_F(Audio, FilesAreReadThroughTheGamePath) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bm_audio_files";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("bm_audio_files_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "Sounds");
   test_audio::WriteToneFile((dir / "Sounds" / "Tone.ogg").string(), 4410);
   const std::string gamePath = dir.string() + "\\sounds\\tone.OGG";  // Windows spelling, other case
