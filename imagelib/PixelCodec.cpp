@@ -369,7 +369,8 @@ class YuvCodec final : public PixelCodec {
 
   static BYTE Limit(float v) {
     const float r = std::nearbyint(v);
-    return static_cast<BYTE>(r < 0.0f ? 0 : (r > 255.0f ? 255 : static_cast<int>(r)));
+    if (!(r >= 0.0f)) return 0;
+    return static_cast<BYTE>(r > 255.0f ? 255 : static_cast<int>(r));
   }
 
   void Encode() {
