@@ -69,8 +69,8 @@ void GE_Input::AppendTypedKey(char c) {
 bool GE_Input::MatchTypedWord(const char* word) {
   size_t n = word ? std::strlen(word) : 0;
   // A word longer than the history is compared as the empty string, which only the empty word equals.
-  std::string_view tail = n > kTypedKeysLength ? std::string_view()
-                                               : std::string_view(TypedKeys + kTypedKeysLength - n, n);
+  std::string_view tail =
+      n > kTypedKeysLength ? std::string_view() : std::string_view(TypedKeys + kTypedKeysLength - n, n);
   if (tail != std::string_view(word ? word : "", n)) return false;
   ResetTypedKeys();
   return true;

@@ -171,14 +171,14 @@ struct SignRow {
   char plain, shifted;
 };
 constexpr SignRow kSigns[] = {
-    {'1', '1', '!'},          {'2', '2', '@'},         {'3', '3', '#'},          {'4', '4', '$'},
-    {'5', '5', '%'},          {'6', '6', '^'},         {'7', '7', '&'},          {'8', '8', '*'},
-    {'9', '9', '('},          {'0', '0', ')'},         {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PLUS, '=', '+'},
-    {VK_OEM_4, '[', '{'},     {VK_OEM_6, ']', '}'},    {VK_OEM_5, '\\', '|'},    {VK_OEM_1, ';', ':'},
-    {VK_OEM_7, '\'', '"'},    {VK_OEM_3, '`', '~'},    {VK_OEM_COMMA, ',', '<'}, {VK_OEM_PERIOD, '.', '>'},
-    {VK_OEM_2, '/', '?'},     {VK_OEM_102, '\\', '|'}, {VK_SPACE, ' ', ' '},     {VK_MULTIPLY, '*', '*'},
-    {VK_ADD, '+', '+'},       {VK_SUBTRACT, '-', '-'}, {VK_DECIMAL, '.', '.'},   {VK_DIVIDE, '/', '/'},
-    {VK_BACK, '\b', '\b'},    {VK_TAB, '\t', '\t'},    {VK_RETURN, '\r', '\r'},  {VK_ESCAPE, 27, 27},
+    {'1', '1', '!'},       {'2', '2', '@'},         {'3', '3', '#'},          {'4', '4', '$'},
+    {'5', '5', '%'},       {'6', '6', '^'},         {'7', '7', '&'},          {'8', '8', '*'},
+    {'9', '9', '('},       {'0', '0', ')'},         {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PLUS, '=', '+'},
+    {VK_OEM_4, '[', '{'},  {VK_OEM_6, ']', '}'},    {VK_OEM_5, '\\', '|'},    {VK_OEM_1, ';', ':'},
+    {VK_OEM_7, '\'', '"'}, {VK_OEM_3, '`', '~'},    {VK_OEM_COMMA, ',', '<'}, {VK_OEM_PERIOD, '.', '>'},
+    {VK_OEM_2, '/', '?'},  {VK_OEM_102, '\\', '|'}, {VK_SPACE, ' ', ' '},     {VK_MULTIPLY, '*', '*'},
+    {VK_ADD, '+', '+'},    {VK_SUBTRACT, '-', '-'}, {VK_DECIMAL, '.', '.'},   {VK_DIVIDE, '/', '/'},
+    {VK_BACK, '\b', '\b'}, {VK_TAB, '\t', '\t'},    {VK_RETURN, '\r', '\r'},  {VK_ESCAPE, 27, 27},
 };
 
 }  // namespace
@@ -197,15 +197,25 @@ char UsLayoutChar(UINT vk, bool shift, bool capsLock, bool ctrl) {
   if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return ctrl ? 0 : static_cast<char>('0' + (vk - VK_NUMPAD0));
   if (ctrl) {
     switch (vk) {
-      case VK_OEM_4: return 27;
-      case VK_OEM_5: case VK_OEM_102: return 28;
-      case VK_OEM_6: return 29;
-      case VK_BACK: return 127;
-      case VK_RETURN: return '\n';
-      case VK_SPACE: return ' ';
-      case VK_ESCAPE: return 27;
-      case VK_TAB: return 0;  // Ctrl+Tab types nothing
-      default: return 0;
+      case VK_OEM_4:
+        return 27;
+      case VK_OEM_5:
+      case VK_OEM_102:
+        return 28;
+      case VK_OEM_6:
+        return 29;
+      case VK_BACK:
+        return 127;
+      case VK_RETURN:
+        return '\n';
+      case VK_SPACE:
+        return ' ';
+      case VK_ESCAPE:
+        return 27;
+      case VK_TAB:
+        return 0;  // Ctrl+Tab types nothing
+      default:
+        return 0;
     }
   }
   for (const SignRow& r : kSigns)

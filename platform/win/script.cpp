@@ -39,17 +39,24 @@ bool SmallInt(std::string_view w, int& out) {
 }
 
 bool Button(std::string_view w, int& out) {
-  if (w == "left") out = 0;
-  else if (w == "right") out = 1;
-  else if (w == "middle") out = 2;
-  else if (!SmallInt(w, out) || out < 0 || out > 7) return false;
+  if (w == "left")
+    out = 0;
+  else if (w == "right")
+    out = 1;
+  else if (w == "middle")
+    out = 2;
+  else if (!SmallInt(w, out) || out < 0 || out > 7)
+    return false;
   return true;
 }
 
 bool Down(std::string_view w, bool& down) {
-  if (w == "down") down = true;
-  else if (w == "up") down = false;
-  else return false;
+  if (w == "down")
+    down = true;
+  else if (w == "up")
+    down = false;
+  else
+    return false;
   return true;
 }
 

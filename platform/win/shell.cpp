@@ -30,9 +30,7 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && StartsWithNoCase(a, b);
-}
+bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
 
 // The browser is started by a grandchild, so no zombie is left and the game never waits for it.
 bool LaunchXdgOpen(const std::string& url) {

@@ -5,6 +5,7 @@
 // GetMessage first deliver them, then return posted messages (close requests, characters from
 // TranslateMessage), then WM_QUIT once nothing else is posted, then keyboard input.
 #include <SDL2/SDL.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -238,8 +239,12 @@ void KeyEvent(SDL_Scancode sc, bool down, bool repeat) {
 
 void PointerEvent(Window* w, UINT mouseMessage) {
   if (!w || !w->visible) return;
-  S().sent.push_back({Handle(w), WM_SETCURSOR, reinterpret_cast<WPARAM>(Handle(w)),
-                      static_cast<LPARAM>(MAKEWPARAM(HTCLIENT, static_cast<WORD>(mouseMessage)))});
+  Sent m{Handle(w), WM_SETCURSOR, reinterpret_cast<WPARAM>(Handle(w)),
+         static_cast<LPARAM>(MAKEWPARAM(HTCLIENT, static_cast<WORD>(mouseMessage)))};
+  std::deque<Sent>& q = S().sent;
+  // Moves between two message requests need the pointer's shape set only once.
+  if (!q.empty() && q.back().hwnd == m.hwnd && q.back().message == m.message && q.back().lParam == m.lParam) return;
+  q.push_back(m);
 }
 
 int ScreenW() {
@@ -310,12 +315,18 @@ void ApplyEvent(const HostEvent& e) {
 
 int SdlButton(uint8_t b) {
   switch (b) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    case SDL_BUTTON_X1: return 3;
-    case SDL_BUTTON_X2: return 4;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    case SDL_BUTTON_X1:
+      return 3;
+    case SDL_BUTTON_X2:
+      return 4;
+    default:
+      return -1;
   }
 }
 
@@ -411,8 +422,7 @@ bool LoadScript() {
   }
   std::string error;
   std::vector<ScriptEvent> events;
-  if (!ParseInputScript(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), events,
-                        error)) {
+  if (!ParseInputScript(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), events, error)) {
     std::fprintf(stderr, "input script %s: %s\n", path.c_str(), error.c_str());
     return false;
   }
@@ -589,9 +599,7 @@ using namespace plat::win;
 
 // ---- Module, class and window ----
 
-HMODULE GetModuleHandleA(LPCSTR moduleName) {
-  return moduleName ? nullptr : reinterpret_cast<HMODULE>(&g_moduleTag);
-}
+HMODULE GetModuleHandleA(LPCSTR moduleName) { return moduleName ? nullptr : reinterpret_cast<HMODULE>(&g_moduleTag); }
 
 HICON LoadIconA(HINSTANCE, LPCSTR) { return nullptr; }  // the program carries no icon resources
 
@@ -608,8 +616,10 @@ HGDIOBJ GetStockObject(int object) {
 int GetSystemMetrics(int index) {
   Configure();
   switch (index) {
-    case SM_CXSCREEN: return ScreenW();
-    case SM_CYSCREEN: return ScreenH();
+    case SM_CXSCREEN:
+      return ScreenW();
+    case SM_CYSCREEN:
+      return ScreenH();
     default:
       std::fprintf(stderr, "GetSystemMetrics(%d) is not supported\n", index);
       return 0;
@@ -645,8 +655,8 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
 
 HWND GetDesktopWindow() { return reinterpret_cast<HWND>(&g_desktopTag); }
 
-HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
-                     int height, HWND parent, HMENU, HINSTANCE, LPVOID) {
+HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
+                     HWND parent, HMENU, HINSTANCE, LPVOID) {
   Configure();
   State& s = S();
   if (!className || width < 0 || height < 0) return nullptr;

@@ -1,14 +1,15 @@
+#include "platform/input/dinput.h"
+
 #include <SDL2/SDL_keyboard.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <string>
 
-#include "platform/input/dinput.h"
 #include "platform/input/keymap.h"
 #include "platform/win/host.h"
 #include "platform/win/internal.h"
@@ -24,26 +25,44 @@ TEST(ScancodeTable, KeysReadAsTheirDikCodes) {
     BYTE dik;
   };
   const Case cases[] = {
-      {SDL_SCANCODE_ESCAPE, DIK_ESCAPE},   {SDL_SCANCODE_1, DIK_1},
-      {SDL_SCANCODE_0, DIK_0},             {SDL_SCANCODE_A, DIK_A},
-      {SDL_SCANCODE_Q, DIK_Q},             {SDL_SCANCODE_Z, DIK_Z},
-      {SDL_SCANCODE_M, DIK_M},             {SDL_SCANCODE_RETURN, DIK_RETURN},
-      {SDL_SCANCODE_SPACE, DIK_SPACE},     {SDL_SCANCODE_BACKSPACE, DIK_BACK},
-      {SDL_SCANCODE_TAB, DIK_TAB},         {SDL_SCANCODE_LSHIFT, DIK_LSHIFT},
-      {SDL_SCANCODE_RSHIFT, DIK_RSHIFT},   {SDL_SCANCODE_LCTRL, DIK_LCONTROL},
-      {SDL_SCANCODE_RCTRL, DIK_RCONTROL},  {SDL_SCANCODE_LALT, DIK_LMENU},
-      {SDL_SCANCODE_RALT, DIK_RMENU},      {SDL_SCANCODE_F1, DIK_F1},
-      {SDL_SCANCODE_F10, DIK_F10},         {SDL_SCANCODE_F11, DIK_F11},
-      {SDL_SCANCODE_F12, DIK_F12},         {SDL_SCANCODE_UP, DIK_UP},
-      {SDL_SCANCODE_DOWN, DIK_DOWN},       {SDL_SCANCODE_LEFT, DIK_LEFT},
-      {SDL_SCANCODE_RIGHT, DIK_RIGHT},     {SDL_SCANCODE_KP_0, DIK_NUMPAD0},
-      {SDL_SCANCODE_KP_9, DIK_NUMPAD9},    {SDL_SCANCODE_KP_ENTER, DIK_NUMPADENTER},
-      {SDL_SCANCODE_KP_DIVIDE, DIK_DIVIDE}, {SDL_SCANCODE_GRAVE, DIK_GRAVE},
-      {SDL_SCANCODE_NONUSBACKSLASH, DIK_OEM_102}, {SDL_SCANCODE_DELETE, DIK_DELETE},
-      {SDL_SCANCODE_PAUSE, DIK_PAUSE},     {SDL_SCANCODE_LGUI, DIK_LWIN},
+      {SDL_SCANCODE_ESCAPE, DIK_ESCAPE},
+      {SDL_SCANCODE_1, DIK_1},
+      {SDL_SCANCODE_0, DIK_0},
+      {SDL_SCANCODE_A, DIK_A},
+      {SDL_SCANCODE_Q, DIK_Q},
+      {SDL_SCANCODE_Z, DIK_Z},
+      {SDL_SCANCODE_M, DIK_M},
+      {SDL_SCANCODE_RETURN, DIK_RETURN},
+      {SDL_SCANCODE_SPACE, DIK_SPACE},
+      {SDL_SCANCODE_BACKSPACE, DIK_BACK},
+      {SDL_SCANCODE_TAB, DIK_TAB},
+      {SDL_SCANCODE_LSHIFT, DIK_LSHIFT},
+      {SDL_SCANCODE_RSHIFT, DIK_RSHIFT},
+      {SDL_SCANCODE_LCTRL, DIK_LCONTROL},
+      {SDL_SCANCODE_RCTRL, DIK_RCONTROL},
+      {SDL_SCANCODE_LALT, DIK_LMENU},
+      {SDL_SCANCODE_RALT, DIK_RMENU},
+      {SDL_SCANCODE_F1, DIK_F1},
+      {SDL_SCANCODE_F10, DIK_F10},
+      {SDL_SCANCODE_F11, DIK_F11},
+      {SDL_SCANCODE_F12, DIK_F12},
+      {SDL_SCANCODE_UP, DIK_UP},
+      {SDL_SCANCODE_DOWN, DIK_DOWN},
+      {SDL_SCANCODE_LEFT, DIK_LEFT},
+      {SDL_SCANCODE_RIGHT, DIK_RIGHT},
+      {SDL_SCANCODE_KP_0, DIK_NUMPAD0},
+      {SDL_SCANCODE_KP_9, DIK_NUMPAD9},
+      {SDL_SCANCODE_KP_ENTER, DIK_NUMPADENTER},
+      {SDL_SCANCODE_KP_DIVIDE, DIK_DIVIDE},
+      {SDL_SCANCODE_GRAVE, DIK_GRAVE},
+      {SDL_SCANCODE_NONUSBACKSLASH, DIK_OEM_102},
+      {SDL_SCANCODE_DELETE, DIK_DELETE},
+      {SDL_SCANCODE_PAUSE, DIK_PAUSE},
+      {SDL_SCANCODE_LGUI, DIK_LWIN},
   };
   for (const Case& c : cases) EXPECT_EQ(plat::input::DikFromScancode(c.sc), c.dik) << SDL_GetScancodeName(c.sc);
-  for (int outside : {-1, 0, static_cast<int>(SDL_NUM_SCANCODES), 100000}) EXPECT_EQ(plat::input::DikFromScancode(outside), 0);
+  for (int outside : {-1, 0, static_cast<int>(SDL_NUM_SCANCODES), 100000})
+    EXPECT_EQ(plat::input::DikFromScancode(outside), 0);
 }
 
 TEST(ScancodeTable, DistinctKeysReadAsDistinctCodes) {

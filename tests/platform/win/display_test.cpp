@@ -33,8 +33,8 @@ TEST(DisplayWindow, OpensShowsAndClosesOnTheHostsClose) {
   wc.hInstance = GetModuleHandleA(nullptr);
   wc.lpszClassName = "Brindlemoor";
   ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND h = CreateWindowExA(0, "Brindlemoor", "Brindlemoor", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
-                           GetDesktopWindow(), nullptr, wc.hInstance, nullptr);
+  HWND h = CreateWindowExA(0, "Brindlemoor", "Brindlemoor", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, GetDesktopWindow(),
+                           nullptr, wc.hInstance, nullptr);
   ASSERT_NE(h, nullptr);
   SDL_Window* sdl = plat::win::SdlWindowOf(h);
   ASSERT_NE(sdl, nullptr);

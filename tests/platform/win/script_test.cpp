@@ -15,15 +15,24 @@ std::string Describe(const ScriptEvent& s) {
   const HostEvent& e = s.event;
   std::string out = std::to_string(s.frame) + " ";
   switch (e.kind) {
-    case K::Key: return out + "key " + (e.down ? "down " : "up ") + std::to_string(e.scancode);
-    case K::MouseMove: return out + "move " + std::to_string(e.x) + " " + std::to_string(e.y);
-    case K::MouseTo: return out + "to " + std::to_string(e.x) + " " + std::to_string(e.y);
-    case K::MouseButton: return out + "button " + std::to_string(e.button) + (e.down ? " down" : " up");
-    case K::MouseWheel: return out + "wheel";
-    case K::Focus: return out + (e.down ? "focus gained" : "focus lost");
-    case K::Minimise: return out + "minimise";
-    case K::Restore: return out + "restore";
-    case K::Close: return out + "close";
+    case K::Key:
+      return out + "key " + (e.down ? "down " : "up ") + std::to_string(e.scancode);
+    case K::MouseMove:
+      return out + "move " + std::to_string(e.x) + " " + std::to_string(e.y);
+    case K::MouseTo:
+      return out + "to " + std::to_string(e.x) + " " + std::to_string(e.y);
+    case K::MouseButton:
+      return out + "button " + std::to_string(e.button) + (e.down ? " down" : " up");
+    case K::MouseWheel:
+      return out + "wheel";
+    case K::Focus:
+      return out + (e.down ? "focus gained" : "focus lost");
+    case K::Minimise:
+      return out + "minimise";
+    case K::Restore:
+      return out + "restore";
+    case K::Close:
+      return out + "close";
   }
   return out;
 }
@@ -76,10 +85,10 @@ TEST(InputScript, EventsAreOrderedByFrameKeepingTheirOrderWithinOne) {
 
 TEST(InputScript, MalformedLinesAreRefusedWithTheirNumber) {
   const char* bad[] = {
-      "key down A",          // no frame
-      "-1 close",            // negative frame
-      "x close",             // frame not a number
-      "1 key press A",       // neither down nor up
+      "key down A",     // no frame
+      "-1 close",       // negative frame
+      "x close",        // frame not a number
+      "1 key press A",  // neither down nor up
       "1 key down NoSuchKey",
       "1 key down",
       "1 mouse move 3",      // one coordinate

@@ -1,3 +1,5 @@
+#include "platform/win/win.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,7 +12,6 @@
 #include "platform/gfx/presenter.h"
 #include "platform/win/host.h"
 #include "platform/win/internal.h"
-#include "platform/win/win.h"
 
 namespace {
 
@@ -145,10 +146,17 @@ TEST_F(HeadlessWindow, HostActivationChangesReachTheProcedureInsideMessageCalls)
   using K = HostEvent::Kind;
   const Case cases[] = {
       {"minimise", {K::Minimise}, {}, {Activate(WA_INACTIVE, 1)}, false},
-      {"minimise then restore", {K::Minimise, K::Restore}, {}, {Activate(WA_INACTIVE, 1), Activate(WA_ACTIVE, 0)}, true},
+      {"minimise then restore",
+       {K::Minimise, K::Restore},
+       {},
+       {Activate(WA_INACTIVE, 1), Activate(WA_ACTIVE, 0)},
+       true},
       {"focus lost keeps the window unminimised", {K::Focus}, {false}, {Activate(WA_INACTIVE, 0)}, false},
-      {"focus lost and gained", {K::Focus, K::Focus}, {false, true},
-       {Activate(WA_INACTIVE, 0), Activate(WA_ACTIVE, 0)}, true},
+      {"focus lost and gained",
+       {K::Focus, K::Focus},
+       {false, true},
+       {Activate(WA_INACTIVE, 0), Activate(WA_ACTIVE, 0)},
+       true},
       {"repeated minimise reports once", {K::Minimise, K::Minimise}, {}, {Activate(WA_INACTIVE, 1)}, false},
       {"restore of an active window reports nothing", {K::Restore}, {}, {}, true},
   };
@@ -168,8 +176,8 @@ TEST_F(HeadlessWindow, HostActivationChangesReachTheProcedureInsideMessageCalls)
 
 TEST_F(HeadlessWindow, SentMessagesComeBeforePostedAndQuitAfterPostedBeforeInput) {
   MakeShown();
-  plat::win::InjectHostEvent(Key(SDL_SCANCODE_F1, true));   // input
-  plat::win::InjectHostEvent(Simple(HostEvent::Kind::Close));  // posted WM_SYSCOMMAND
+  plat::win::InjectHostEvent(Key(SDL_SCANCODE_F1, true));             // input
+  plat::win::InjectHostEvent(Simple(HostEvent::Kind::Close));         // posted WM_SYSCOMMAND
   plat::win::InjectHostEvent(Simple(HostEvent::Kind::Focus, false));  // sent WM_ACTIVATE
   PostQuitMessage(7);
   MSG m;
@@ -218,8 +226,8 @@ TEST_F(HeadlessWindow, KeyMessagesCarryVirtualKeyAndScanCode) {
     for (const HostEvent& e : c.events) plat::win::InjectHostEvent(e);
     std::vector<MSG> got = Drain();
     ASSERT_FALSE(got.empty());
-    const MSG& last = got.back().message == WM_CHAR || got.back().message == WM_SYSCHAR ? got[got.size() - 2]
-                                                                                          : got.back();
+    const MSG& last =
+        got.back().message == WM_CHAR || got.back().message == WM_SYSCHAR ? got[got.size() - 2] : got.back();
     EXPECT_EQ(last.message, c.message);
     EXPECT_EQ(last.wParam, c.vk);
     EXPECT_EQ(static_cast<uint32_t>(last.lParam), c.lParam);
@@ -507,9 +515,9 @@ TEST_F(HeadlessWindow, ScriptedRunDispatchesBeforeFramesAndWaitsWhileMinimised) 
   LoopResult r = RunGameLoop(100);
   // The frame after the minimise was already chosen by the PeekMessage that delivered it; then the loop
   // waits, the wait moves the script on to the restore, and a minimised window got no keys.
-  EXPECT_EQ(r.log, (std::vector<std::string>{"keydown A", "char a", "frame 1", "frame 2", "minimised", "frame 3",
-                                             "activate", "keydown Q", "char q", "frame 4", "frame 5", "frame 6",
-                                             "close"}));
+  EXPECT_EQ(r.log,
+            (std::vector<std::string>{"keydown A", "char a", "frame 1", "frame 2", "minimised", "frame 3", "activate",
+                                      "keydown Q", "char q", "frame 4", "frame 5", "frame 6", "close"}));
   EXPECT_EQ(r.frames, 6);
 }
 
@@ -543,9 +551,9 @@ TEST_F(HeadlessWindow, UnreadableOrMalformedScriptRefusesTheWindow) {
     wc.lpszClassName = "Brindlemoor";
     RegisterClassA(&wc);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(CreateWindowExA(0, "Brindlemoor", "", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr, nullptr,
-                              nullptr),
-              nullptr);
+    EXPECT_EQ(
+        CreateWindowExA(0, "Brindlemoor", "", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("input script"), std::string::npos);
   }
 }
