@@ -263,4 +263,78 @@ TEST(ImageBlitter, DecodesAndEncodesDxt) {
     for (UINT x = 0; x < 8; ++x) EXPECT_EQ(back.At(x, y), (x + y) % 3 ? 0xFFFF0000u : 0x880000FFu) << x << "," << y;
 }
 
+TEST(ImageBlitter, PalettedCopiesOnlyBetweenEqualPalettes) {
+  PaletteColor forward[256], reversed[256];
+  for (int i = 0; i < 256; ++i) {
+    forward[i] = {static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 255};
+    reversed[255 - i] = forward[i];
+  }
+  Picture src(4, 1, D3DFMT_P8, 1), dst(4, 1, D3DFMT_P8, 1);
+  for (UINT x = 0; x < 4; ++x) src.Set(x, 0, x * 50);
+  struct Case {
+    const PaletteColor* destinationPalette;
+    bool reversedIndices;
+  } cases[] = {{forward, false}, {reversed, true}};
+  for (const Case& c : cases) {
+    ImageRegion s = src.Region(), d = dst.Region();
+    s.Palette = forward;
+    d.Palette = c.destinationPalette;
+    ImageBlitter blitter;
+    ASSERT_EQ(blitter.Blit(d, s, ImageFilterNone), S_OK);
+    for (UINT x = 0; x < 4; ++x) EXPECT_EQ(dst.At(x, 0), c.reversedIndices ? 255 - x * 50 : x * 50) << x;
+  }
+}
+
+// Volumes: slices follow each other SlicePitch bytes apart.
+struct Volume {
+  Volume(UINT w, UINT h, UINT d) : width(w), height(h), depth(d), data(static_cast<size_t>(w) * h * d) {}
+  ImageRegion Region() {
+    ImageRegion r;
+    r.Pixels = data.data();
+    r.Format = D3DFMT_A8R8G8B8;
+    r.RowPitch = width * 4;
+    r.SlicePitch = width * height * 4;
+    r.Box = {0, 0, width, height, 0, depth};
+    return r;
+  }
+  DWORD& At(UINT x, UINT y, UINT z) { return data[(static_cast<size_t>(z) * height + y) * width + x]; }
+  UINT width, height, depth;
+  std::vector<DWORD> data;
+};
+
+TEST(ImageBlitter, VolumesResampleAcrossSlices) {
+  struct Case {
+    DWORD filter;
+    UINT w, h, d;
+    int first, last;  // red of the first and last slice; -1: only rising
+  } cases[] = {
+      {ImageFilterBox, 2, 2, 2, 0x10, 0x50},  // box 3D: means of slice pairs
+      {ImageFilterBox, 2, 2, 1, 0x30, 0x30},  // not halves: triangle 3D, the mean of all four
+      {ImageFilterBox, 3, 3, 3, -1, -1},
+      {ImageFilterLinear, 2, 2, 4, -1, -1},
+      {ImageFilterTriangle | ImageFilterClampU | ImageFilterClampV | ImageFilterClampW, 3, 5, 2, -1, -1},
+      {ImageFilterPoint, 2, 2, 2, 0x00, 0x40},
+  };
+  for (const Case& c : cases) {
+    // Constant slices of red 0x00, 0x20, 0x40, 0x60: every slice of the result must stay constant.
+    Volume src(4, 4, 4), dst(c.w, c.h, c.d);
+    for (UINT z = 0; z < 4; ++z)
+      for (UINT i = 0; i < 16; ++i) src.At(i % 4, i / 4, z) = 0xFF000000u | (0x20 * z) << 16;
+    ImageBlitter blitter;
+    ASSERT_EQ(blitter.Blit(dst.Region(), src.Region(), c.filter), S_OK) << c.filter;
+    for (UINT z = 0; z < c.d; ++z) {
+      for (UINT y = 0; y < c.h; ++y)
+        for (UINT x = 0; x < c.w; ++x) EXPECT_EQ(dst.At(x, y, z), dst.At(0, 0, z)) << c.filter;
+      EXPECT_EQ(dst.At(0, 0, z) & 0xFF00FFFF, 0xFF000000u) << c.filter;
+    }
+    const int first = Red(dst.At(0, 0, 0)), last = Red(dst.At(0, 0, c.d - 1));
+    if (c.first < 0) {
+      EXPECT_LT(first, last) << c.filter;
+    } else {
+      EXPECT_EQ(first, c.first) << c.filter;
+      EXPECT_EQ(last, c.last) << c.filter;
+    }
+  }
+}
+
 }  // namespace
