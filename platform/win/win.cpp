@@ -196,6 +196,8 @@ void SetActivation(Window* w, bool active, bool minimised, bool synchronous) {
     // The original platform clears its key state for a window that loses the keyboard.
     std::memset(S().raw.keys, 0, sizeof(S().raw.keys));
   }
+  // Keys released while another window had the keyboard sent this one no key-up; start afresh.
+  if (active && !w->active) std::memset(S().msgKeys, 0, sizeof(S().msgKeys));
   w->active = active;
   w->minimised = minimised;
   WPARAM wp = MAKEWPARAM(active ? WA_ACTIVE : WA_INACTIVE, minimised ? 1 : 0);

@@ -288,6 +288,20 @@ TEST_F(HeadlessWindow, TranslateMessageTypesTheUsLayout) {
   }
 }
 
+TEST_F(HeadlessWindow, ShiftReleasedInTheBackgroundDoesNotStick) {
+  MakeShown();
+  plat::win::InjectHostEvent(Key(SDL_SCANCODE_LSHIFT, true));
+  Drain();
+  plat::win::InjectHostEvent(Simple(HostEvent::Kind::Focus, false));
+  plat::win::InjectHostEvent(Key(SDL_SCANCODE_LSHIFT, false));
+  plat::win::InjectHostEvent(Simple(HostEvent::Kind::Focus, true));
+  plat::win::InjectHostEvent(Key(SDL_SCANCODE_A, true));
+  std::vector<WPARAM> chars;
+  for (const MSG& m : Drain())
+    if (m.message == WM_CHAR) chars.push_back(m.wParam);
+  EXPECT_EQ(chars, (std::vector<WPARAM>{'a'}));
+}
+
 TEST_F(HeadlessWindow, AutoRepeatTypesAgainAndCharactersPrecedeTheNextKey) {
   MakeShown();
   plat::win::InjectHostEvent(Key(SDL_SCANCODE_B, true));
