@@ -268,7 +268,12 @@ const PlainFormat kPlainFormats[] = {
 };
 #undef LAYOUT
 
-bool BoxValid(const ImageBox& b) { return b.Left <= b.Right && b.Top <= b.Bottom && b.Front <= b.Back; }
+// Ordered, and small enough that widening to whole blocks or pixel pairs cannot wrap.
+bool BoxValid(const ImageBox& b) {
+  constexpr UINT kLargest = 0x80000000u;
+  return b.Left <= b.Right && b.Top <= b.Bottom && b.Front <= b.Back && b.Right <= kLargest && b.Bottom <= kLargest &&
+         b.Back <= kLargest;
+}
 
 // ---- Plain formats ----
 

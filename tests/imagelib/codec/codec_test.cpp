@@ -373,6 +373,10 @@ TEST(PixelCodec, FactoryRefusesFormatsWithoutACodec) {
   ImageRegion r = Region(&pixel, D3DFMT_A8R8G8B8, 4, 1, 1);
   r.Box = {1, 0, 0, 1, 0, 1};
   EXPECT_EQ(CreatePixelCodec(r), nullptr);
+  // Boxes so large that widening them to whole blocks would wrap.
+  r.Format = D3DFMT_DXT1;
+  r.Box = {0, 0, 0xFFFFFFFEu, 4, 0, 1};
+  EXPECT_EQ(CreatePixelCodec(r), nullptr);
 }
 
 }  // namespace
