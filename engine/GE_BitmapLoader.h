@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/GE_D3DDevice.h"
+#include "engine/SpriteRecords.h"
 
 struct ArchiveHeader {
   uint32_t Magic;
@@ -23,6 +24,14 @@ class GE_BitmapLoader : public GE_D3DDevice {
   // True when an archive lists `name` exactly (case significant), else when the loose file exists and can be
   // opened for writing.
   static bool FileExists(const char* name);
+
+  // A picture (or the `source` part of it) in the top-left corner of a square power-of-two texture; the rest
+  // of the texture is zero. 0, or E_FAIL after the error box "Can't load - " + path.
+  static HRESULT LoadTexture(SpriteRecord* out, const char* path, const RECT* source = nullptr);
+  // A tall strip cut into square pages as wide as the strip, appended to out->Pages.
+  static HRESULT LoadSlicedTexture(SpriteSheet* out, const char* path);
+  // The six keys name + "_NumFrames" ... "_AnimSpeed" of `section` in the INI file; -1 counts as missing.
+  static HRESULT LoadAnimation(AnimationRecord* out, const char* section, const char* name, const char* iniPath);
 };
 
 // ASCII case-insensitive equality of two byte strings.
