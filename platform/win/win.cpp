@@ -582,6 +582,7 @@ bool Headless() {
 
 void ResetForTests() {
   State& s = S();
+  if (s.relative && s.sdlVideo) SDL_SetRelativeMouseMode(SDL_FALSE);
   for (auto& w : s.windows)
     if (w->sdl) SDL_DestroyWindow(w->sdl);
   bool sdlVideo = s.sdlVideo;

@@ -104,14 +104,14 @@ constexpr UINT MB_ICONINFORMATION = 0x00000040;
 constexpr int IDOK = 1;
 
 // Cursors and icons.
-inline LPCSTR IDC_ARROW = MAKEINTRESOURCEA(32512);
+inline const LPCSTR IDC_ARROW = MAKEINTRESOURCEA(32512);
 
 // Keyboard layouts.
 constexpr UINT KLF_ACTIVATE = 0x00000001;
 constexpr UINT KLF_REORDER = 0x00000008;
 constexpr UINT KLF_REPLACELANG = 0x00000010;
 constexpr int KL_NAMELENGTH = 9;
-inline HKL HKL_NEXT = reinterpret_cast<HKL>(static_cast<uintptr_t>(1));
+inline const HKL HKL_NEXT = reinterpret_cast<HKL>(static_cast<uintptr_t>(1));
 
 // ShellExecute answers above 32 mean success.
 constexpr int SE_ERR_FNF = 2;
