@@ -5,6 +5,8 @@
 #include "app/AppObjects.h"
 #include "app/FrameState.h"
 #include "app/GameFrameTargets.h"
+#include "app/LoadingScreen.h"
+#include "app/Logo.h"
 #include "app/SoundBank.h"
 #include "engine/GE_Input.h"
 #include "engine/GE_Log.h"
@@ -107,11 +109,19 @@ HRESULT InitApp() {
       return hr;
     }
     Input.Acquire(TRUE);
-    // The logo sequence and the loading screen join here (CLogo, LoadLoadingTextures, the name picture,
-    // DrawLoadingScreen) once they are built.
+    if (GameState == Menu) {
+      CLogo logo;
+      logo.Load();
+      logo.Run();
+    }
+    LoadLoadingTextures();
+    LoadNameTexture();
+    DrawLoadingScreen(true);
   }
+  LoadingStep = 1;
+  DrawLoadingScreen(true);
   SetFrameTargets(&GameTargets());
-  // LoadingStep = 1 and the loading screen, then CMenu::Load, join here with the loading screen and menu.
+  // CMenu::Load joins here with the menu.
 
   TypedCodePage = static_cast<int32_t>(
       GetPrivateProfileIntA("Localization", "CodePage", 1250, "Data\\Config\\MenuSurfaces.ini"));

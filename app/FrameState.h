@@ -51,7 +51,7 @@ class FrameTargets {
 
   // Loading screen.
   virtual void DrawLoadingScreen(bool withName) = 0;
-  virtual void SetLoadingStep(int step) = 0;
+  virtual void SetLoadingStep(int step) = 0;  // LoadingStep = step, without drawing
   virtual void LoadLoadingTextures() = 0;
   virtual void FreeLoadingTextures() = 0;
   virtual void FreeNameTexture() = 0;

@@ -4,6 +4,7 @@
 
 #include "app/AppMain.h"
 #include "app/AppObjects.h"
+#include "app/LoadingScreen.h"
 #include "engine/GE_D3DDevice.h"
 #include "engine/GE_Render.h"
 #include "engine/GE_Timer.h"
@@ -12,7 +13,7 @@
 namespace {
 
 // Drives the engine and the player data for real. The level, the game loop, the in-game interface, the
-// cursor, the menu, the loading screen and the editor join this binding as they are built; until then their
+// cursor, the menu and the editor join this binding as they are built; until then their
 // operations have nothing to do, and the menu's intro never ends, so only the frame itself runs.
 class GameFrameTargets final : public FrameTargets {
  public:
@@ -56,11 +57,11 @@ class GameFrameTargets final : public FrameTargets {
   void LoadCurrentLevel(bool) override {}
   void StoreEditedLevel() override {}
 
-  void DrawLoadingScreen(bool) override {}
-  void SetLoadingStep(int) override {}
-  void LoadLoadingTextures() override {}
-  void FreeLoadingTextures() override {}
-  void FreeNameTexture() override {}
+  void DrawLoadingScreen(bool withName) override { ::DrawLoadingScreen(withName); }
+  void SetLoadingStep(int step) override { LoadingStep = step; }
+  void LoadLoadingTextures() override { ::LoadLoadingTextures(); }
+  void FreeLoadingTextures() override { ::FreeLoadingTextures(); }
+  void FreeNameTexture() override { ::FreeNameTexture(); }
 
   void LevelUpdate() override {}
   void LevelRender() override {}

@@ -1,0 +1,141 @@
+// The loading screen and the logo sequence drawn through the headless software device.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/AppMain.h"
+#include "app/LoadingScreen.h"
+#include "app/Logo.h"
+#include "engine/GE_D3DDevice.h"
+#include "platform/env/env.h"
+#include "platform/fs/fs.h"
+#include "platform/gfx/gfx_host.h"
+#include "platform/gfx/gfx_test.h"
+#include "platform/time/time.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+std::vector<uint8_t> SolidDds(int w, int h, uint32_t argb) {
+  std::vector<uint8_t> b = {'D', 'D', 'S', ' '};
+  const uint32_t header[] = {124, 0x100F, static_cast<uint32_t>(h), static_cast<uint32_t>(w),
+                             static_cast<uint32_t>(w * 4), 0, 0};
+  for (uint32_t v : header) Put32(b, v);
+  for (int i = 0; i < 11; ++i) Put32(b, 0);
+  const uint32_t format[] = {32, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, 0x1000, 0, 0, 0, 0};
+  for (uint32_t v : format) Put32(b, v);
+  for (int i = 0; i < w * h; ++i) Put32(b, argb);
+  return b;
+}
+
+class ScreensTest : public ::testing::Test {
+ protected:
+  static stdfs::path root;
+  static void SetUpTestSuite() {
+    root = stdfs::temp_directory_path() / ("bm_screens_" + std::to_string(::getpid()));
+    stdfs::remove_all(root);
+    stdfs::create_directories(root / "data" / "menu" / "custom");
+    stdfs::create_directories(root / "data" / "config");
+    setenv("BRINDLEMOOR_ROOT", root.c_str(), 1);
+    setenv("BRINDLEMOOR_HEADLESS", "1", 1);
+    plat::env::ResetForTests();
+    FullScreen = 0;
+    D3DManaged = 1;
+    ASSERT_TRUE(Window.Create("Brindlemoor", GetModuleHandleA(nullptr), DefWindowProcA, 0, 0, 800, 600, 101));
+    ASSERT_EQ(InitD3D(800, 600, 32, 0), 0);
+    Write("data\\menu\\loading.dds", SolidDds(800, 600, 0xFF203040));
+    Write("data\\menu\\progress.dds", SolidDds(20, 10, 0xFFFFC000));
+    Write("data\\menu\\custom\\name.dds", SolidDds(100, 50, 0xFF00FF00));
+  }
+  static void TearDownTestSuite() {
+    FreeLoadingTextures();
+    FreeNameTexture();
+    Cleanup();
+    DestroyWindow(hWnd);
+    stdfs::remove_all(root);
+  }
+  static void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    ASSERT_TRUE(plat::fs::AtomicReplace(name, bytes.data(), bytes.size()));
+  }
+  static void WriteText(const std::string& name, const std::string& text) {
+    Write(name, std::vector<uint8_t>(text.begin(), text.end()));
+  }
+  static uint32_t At(int x, int y) { return plat::gfx::test::ReadBackBuffer(pd3dDevice)[y * 800 + x] | 0xFF000000u; }
+};
+stdfs::path ScreensTest::root;
+
+TEST_F(ScreensTest, PlainLayoutPiecesAndIgnoredSteps) {
+  LoadLoadingTextures();
+  SetLoadingStep(12);
+  EXPECT_EQ(At(10, 10), 0xFF203040u);
+  EXPECT_EQ(At(247, 284), 0xFFFFC000u);
+  EXPECT_EQ(At(247 + 25 * 11 + 19, 293), 0xFFFFC000u);  // the twelfth piece
+  EXPECT_EQ(At(247 + 20, 284), 0xFF203040u);              // the gap between pieces
+  long before = plat::gfx::PresentedFrameCount();
+  SetLoadingStep(0);
+  SetLoadingStep(13);
+  EXPECT_EQ(plat::gfx::PresentedFrameCount(), before);
+  EXPECT_EQ(LoadingStep, 12);
+  SetLoadingStep(2);
+  EXPECT_EQ(At(247 + 50, 284), 0xFF203040u);  // only two pieces now
+}
+
+TEST_F(ScreensTest, NameLayoutUntilReleased) {
+  LoadLoadingTextures();
+  LoadNameTexture();
+  NamePosX = 400;
+  NamePosY = 173;
+  SetLoadingStep(1);
+  EXPECT_EQ(At(400, 173), 0xFF00FF00u);
+  EXPECT_EQ(At(400 - 153, 173 + 111), 0xFFFFC000u);
+  EXPECT_EQ(At(10, 10), 0xFF000000u);  // no loading picture behind the name
+  DrawLoadingScreen(false);
+  EXPECT_EQ(At(400, 173), 0xFF000000u);  // with the name loaded, no name means black
+  FreeNameTexture();
+  DrawLoadingScreen(true);
+  EXPECT_EQ(At(10, 10), 0xFF203040u);
+}
+
+TEST_F(ScreensTest, LogoSlotsScreensAndHold) {
+  Write("data\\logo1.dds", SolidDds(8, 8, 0xFFFFFFFF));
+  WriteText("data\\config\\logo.ini",
+            "[COMMON]\r\ncentered=1\r\nLogoSpeedAppear=60\r\nLogoSpeedDisappear=60\r\n"
+            "[Logo_1]\r\npath=logo1.dds\r\nposition_X=400\r\nposition_Y=300\r\nsleep_sec=0.25\r\nscreen=0\r\n"
+            "[Logo_2]\r\npath=logo1.dds\r\nposition_X=100\r\nposition_Y=100\r\nsleep_sec=2\r\nscreen=0\r\n"
+            "[Logo_3]\r\npath=logo1.dds\r\nscreen=2\r\n"
+            "[Logo_4]\r\npath=logo1.dds\r\nscreen=123456789\r\n"
+            "[Logo_5]\r\npath=missing.dds\r\nscreen=1\r\n"
+            "[Logo_6]\r\npath=logo1.dds\r\nscreen=1\r\n");
+  CLogo logo;
+  logo.Load();
+  EXPECT_EQ(logo.Screens[0], 0);
+  EXPECT_EQ(logo.Screens[2], 2);
+  EXPECT_EQ(logo.Screens[3], CLogo::kEmptySlot);  // out of range
+  EXPECT_EQ(logo.Screens[4], CLogo::kEmptySlot);  // failed load stops loading
+  EXPECT_EQ(logo.Screens[5], CLogo::kEmptySlot);
+  EXPECT_EQ(logo.Loaded.size(), 4u);
+  EXPECT_EQ(logo.GetHoldTime(0), 250);  // the lower slot's hold
+  EXPECT_EQ(logo.GetHoldTime(7), 0);
+  EXPECT_TRUE(logo.DrawScreen(0, 255));
+  EXPECT_EQ(At(400, 300), 0xFFFFFFFFu);
+  EXPECT_EQ(At(100, 100), 0xFFFFFFFFu);
+  EXPECT_FALSE(logo.DrawScreen(1, 255));
+
+  // Screens 0, 1 (empty) and 2, each after half a second of black, then the end.
+  uint32_t start = timeGetTime();
+  logo.Run();
+  uint32_t elapsed = timeGetTime() - start;
+  EXPECT_GE(elapsed, 500u + 3 * 500u + 250u);
+  EXPECT_LT(elapsed, 10000u);
+}
+
+}  // namespace
