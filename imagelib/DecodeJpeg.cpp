@@ -15,6 +15,7 @@ struct JpegContext {
   jpeg_decompress_struct cinfo;
   jpeg_error_mgr errors;
   jpeg_source_mgr source;
+  jpeg_progress_mgr progress;
   std::jmp_buf jump;
   const uint8_t* data;
   size_t size;
@@ -33,6 +34,15 @@ void JpegOutputMessage(j_common_ptr cinfo) {
 void JpegErrorExit(j_common_ptr cinfo) {
   (*cinfo->err->output_message)(cinfo);
   std::longjmp(ContextOf(cinfo)->jump, 1);
+}
+
+// Every progressive scan walks the whole picture again, so a few kilobytes of scan headers could keep the
+// decoder busy for minutes. Real files have a dozen scans at most.
+constexpr int kMaxScans = 500;
+
+void JpegProgress(j_common_ptr cinfo) {
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+    std::longjmp(ContextOf(cinfo)->jump, 1);
 }
 
 void JpegInitSource(j_decompress_ptr) {}
@@ -80,6 +90,8 @@ HRESULT RunJpeg(JpegContext* ctx, DecodedImage* image) {
   ctx->source.next_input_byte = nullptr;
   ctx->source.bytes_in_buffer = 0;
   cinfo->src = &ctx->source;
+  ctx->progress.progress_monitor = JpegProgress;
+  cinfo->progress = &ctx->progress;
 
   jpeg_read_header(cinfo, TRUE);
   ctx->errors.output_message = JpegOutputMessage;

@@ -99,3 +99,22 @@ TEST(JpegDecoder, RefusesOtherComponentCountsAndOversizedPictures) {
     EXPECT_EQ(image.Pixels, nullptr);
   }
 }
+
+TEST(JpegDecoder, RefusesFilesWithEndlessScans) {
+  std::vector<uint8_t> noise(32 * 16 * 3);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 31 % 253);
+  const auto progressive = EncodeJpeg(32, 16, 3, noise, true);
+  // The last scan, from its marker up to the end-of-image marker, repeated.
+  size_t lastScan = 0;
+  for (size_t i = 0; i + 1 < progressive.size(); ++i)
+    if (progressive[i] == 0xFF && progressive[i + 1] == 0xDA) lastScan = i;
+  ASSERT_GT(lastScan, 0u);
+  const std::vector<uint8_t> scan(progressive.begin() + lastScan, progressive.end() - 2);
+  for (int copies : {20, 600}) {
+    std::vector<uint8_t> file(progressive.begin(), progressive.end() - 2);
+    for (int i = 0; i < copies; ++i) file.insert(file.end(), scan.begin(), scan.end());
+    file.insert(file.end(), {0xFF, 0xD9});
+    DecodedImage image;
+    EXPECT_EQ(image.DecodeJpeg(file.data(), file.size()), copies < 500 ? S_OK : E_FAIL) << copies;
+  }
+}
