@@ -1047,8 +1047,14 @@ class Device final : public IDirect3DDevice8 {
     t.clipB = vp.bottom;
     RasterPath path = Cfg().reference ? RasterPath::Reference : RasterPath::Fast;
 
-    ScreenVertex a, b, c;
-    for (UINT k = 0; k < count; ++k) {
+    ScreenVertex a, b, c, d;
+    UINT k = 0;
+    if (type == D3DPT_TRIANGLEFAN) {  // fans come in quads: the game draws every sprite as one
+      for (; k + 1 < count; k += 2)
+        if (fetch(0, a) && fetch(k + 1ull, b) && fetch(k + 2ull, c) && fetch(k + 3ull, d))
+          DrawQuad(t, s, a, b, c, d, path);
+    }
+    for (; k < count; ++k) {
       uint64_t i0, i1, i2;
       if (type == D3DPT_TRIANGLELIST) {
         i0 = 3ull * k, i1 = i0 + 1, i2 = i0 + 2;
@@ -1250,6 +1256,7 @@ void ResetDeviceConfig() {
   ResetFrameCount();
 }
 void UseReferenceRasterizer(bool reference) { Cfg().reference = reference; }
+bool UsingAvx2Kernel() { return UsingAvx2(); }
 void LoseDevice(IDirect3DDevice8* device) {
   if (Device* d = AsDevice(device)) d->ForceLoss(true);
 }

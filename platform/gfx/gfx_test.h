@@ -19,6 +19,9 @@ void ResetDeviceConfig();
 // Raster path for every later draw: the fast span paths (default) or the per-pixel reference.
 void UseReferenceRasterizer(bool reference);
 
+// True when the span kernels run with AVX2 (chosen once from the processor).
+bool UsingAvx2Kernel();
+
 // As if the focus window were lost: TestCooperativeLevel answers D3DERR_DEVICELOST until RegainDevice,
 // then D3DERR_DEVICENOTRESET until a Reset succeeds.
 void LoseDevice(IDirect3DDevice8* device);

@@ -20,6 +20,7 @@ struct Setup {
   int x0, y0, x1, y1;  // pixel box, inclusive
   int64_t A[3], B[3], C[3], th[3];
   int64_t base[kAttrs], gx[kAttrs], gy[kAttrs];
+  double invA[3];
   bool linear;
 };
 
@@ -28,6 +29,20 @@ int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
   return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// Smallest x with K * x + R >= th (K > 0), or largest with it (K < 0): a floating estimate corrected to
+// the exact integer answer, which is much cheaper than 64-bit division on every row.
+int64_t EdgeBound(int64_t K, int64_t R, int64_t th, double invK) {
+  int64_t x = static_cast<int64_t>(std::floor(static_cast<double>(th - R) * invK));
+  if (K > 0) {
+    while (K * x + R < th) ++x;
+    while (K * (x - 1) + R >= th) --x;
+  } else {
+    while (K * x + R < th) --x;
+    while (K * (x + 1) + R >= th) ++x;
+  }
+  return x;
+}
 
 bool Prepare(const RasterTarget& t, const RasterState& s, const ScreenVertex* in[3], Setup& st) {
   const ScreenVertex* v[3] = {in[0], in[1], in[2]};
@@ -66,6 +81,7 @@ bool Prepare(const RasterTarget& t, const RasterState& s, const ScreenVertex* in
     st.C[i] = dy * X[i] - dx * Y[i];
     bool topLeft = dy < 0 || (dy == 0 && dx > 0);
     st.th[i] = topLeft ? 0 : 1;
+    st.invA[i] = st.A[i] != 0 ? 1.0 / static_cast<double>(st.A[i]) : 0.0;
   }
 
   double tw = s.tex ? s.tex->w : 1, th = s.tex ? s.tex->h : 1;
@@ -86,12 +102,13 @@ bool Prepare(const RasterTarget& t, const RasterState& s, const ScreenVertex* in
     double d1 = a[1][k] - a[0][k], d2 = a[2][k] - a[0][k];
     double gx = (d1 * (py[2] - py[0]) - d2 * (py[1] - py[0])) / det;
     double gy = (d2 * (px[1] - px[0]) - d1 * (px[2] - px[0])) / det;
-    double base = a[0][k] + gx * (st.x0 - px[0]) + gy * (st.y0 - py[0]);
+    // Planes are anchored at the screen origin, so triangles of one quad can share them exactly.
+    double base = a[0][k] - gx * px[0] - gy * py[0];
     // Slivers can have huge gradients; they cover next to nothing, so they take the first vertex's value.
-    if (!(std::fabs(gx) < 65536.0 && std::fabs(gy) < 65536.0 && std::fabs(base) < 1.0e8)) {
+    if (!(std::fabs(gx) < 65536.0 && std::fabs(gy) < 65536.0 && std::fabs(base) < 1.0e10)) {
       gx = gy = 0.0;
       base = a[0][k];
-      if (!(std::fabs(base) < 1.0e8)) return false;
+      if (!(std::fabs(base) < 1.0e10)) return false;
     }
     g[k][0] = gx;
     g[k][1] = gy;
@@ -213,7 +230,7 @@ void DrawReference(const RasterTarget& t, const RasterState& s, const Setup& st)
       if (!in) continue;
       int64_t v[kAttrs];
       for (int k = 0; k < kAttrs; ++k)
-        v[k] = st.base[k] + st.gx[k] * (px - st.x0) + st.gy[k] * (py - st.y0);
+        v[k] = st.base[k] + st.gx[k] * px + st.gy[k] * py;
       RefPixel(t, s, px, py, RefSample(s, st.linear, v[kU], v[kV]), Diffuse(v + kA));
     }
 }
@@ -295,55 +312,95 @@ void GatherTexels(const RasterState& s, bool linear, int64_t U, int64_t V, int64
   }
 }
 
+// The pixels of row py inside the triangle: [xl, xr], empty when xl > xr.
+inline void RowSpan(const Setup& st, int py, int64_t& xl, int64_t& xr) {
+  xl = st.x0;
+  xr = st.x1;
+  if (py < st.y0 || py > st.y1) {
+    xr = xl - 1;
+    return;
+  }
+  for (int i = 0; i < 3; ++i) {
+    int64_t K = st.A[i], R = st.B[i] * py + st.C[i];
+    if (K > 0)
+      xl = std::max(xl, EdgeBound(K, R, st.th[i], st.invA[i]));
+    else if (K < 0)
+      xr = std::min(xr, EdgeBound(K, R, st.th[i], st.invA[i]));
+    else if (R < st.th[i])
+      xr = xl - 1;
+  }
+}
+
+void FastSpan(const RasterTarget& t, const RasterState& s, const Setup& st, Scratch& scratch, int py, int64_t xl,
+              int64_t xr) {
+  const int n = static_cast<int>(xr - xl + 1);
+  scratch.Fit(static_cast<size_t>(n));
+  int64_t v[kAttrs];
+  for (int k = 0; k < kAttrs; ++k) v[k] = st.base[k] + st.gx[k] * xl + st.gy[k] * py;
+
+  SpanArgs args{};
+  args.n = n;
+  args.state = &s;
+  if (st.gx[kA] == 0 && st.gx[kR] == 0 && st.gx[kG] == 0 && st.gx[kB] == 0) {
+    args.diffConst = Diffuse(v + kA);
+  } else {
+    uint32_t* d = scratch.diff.data();
+    int64_t c[4] = {v[kA], v[kR], v[kG], v[kB]};
+    for (int i = 0; i < n; ++i) {
+      d[i] = Diffuse(c);
+      for (int k = 0; k < 4; ++k) c[k] += st.gx[kA + k];
+    }
+    args.diff = d;
+  }
+  if (s.tex) GatherTexels(s, st.linear, v[kU], v[kV], st.gx[kU], st.gx[kV], n, scratch.tex.data(), args.tex);
+
+  uint8_t* row = t.bits + static_cast<ptrdiff_t>(py) * t.pitch;
+  if (t.r565) {
+    uint16_t* p = reinterpret_cast<uint16_t*>(row) + xl;
+    uint32_t* tmp = scratch.dst.data();
+    for (int i = 0; i < n; ++i) tmp[i] = Rgb565ToArgb(p[i]);
+    args.dst = tmp;
+    g_kernel(args);
+    for (int i = 0; i < n; ++i) p[i] = ArgbTo565(tmp[i]);
+  } else {
+    args.dst = reinterpret_cast<uint32_t*>(row) + xl;
+    g_kernel(args);
+  }
+}
+
+thread_local Scratch t_scratch;
+
 void DrawFast(const RasterTarget& t, const RasterState& s, const Setup& st) {
-  thread_local Scratch scratch;
-  scratch.Fit(static_cast<size_t>(st.x1 - st.x0 + 1));
-  const bool flatX = st.gx[kA] == 0 && st.gx[kR] == 0 && st.gx[kG] == 0 && st.gx[kB] == 0;
   for (int py = st.y0; py <= st.y1; ++py) {
-    int64_t xl = st.x0, xr = st.x1;
-    for (int i = 0; i < 3; ++i) {
-      int64_t K = st.A[i], R = st.B[i] * py + st.C[i];
-      if (K > 0)
-        xl = std::max(xl, CeilDiv(st.th[i] - R, K));
-      else if (K < 0)
-        xr = std::min(xr, FloorDiv(R - st.th[i], -K));
-      else if (R < st.th[i])
-        xr = xl - 1;
-    }
-    if (xl > xr) continue;
-    const int n = static_cast<int>(xr - xl + 1);
-    const int64_t dx = xl - st.x0, dy = py - st.y0;
-    int64_t v[kAttrs];
-    for (int k = 0; k < kAttrs; ++k) v[k] = st.base[k] + st.gx[k] * dx + st.gy[k] * dy;
+    int64_t xl, xr;
+    RowSpan(st, py, xl, xr);
+    if (xl <= xr) FastSpan(t, s, st, t_scratch, py, xl, xr);
+  }
+}
 
-    SpanArgs args{};
-    args.n = n;
-    args.state = &s;
-    if (flatX) {
-      args.diffConst = Diffuse(v + kA);
-    } else {
-      uint32_t* d = scratch.diff.data();
-      int64_t c[4] = {v[kA], v[kR], v[kG], v[kB]};
-      for (int i = 0; i < n; ++i) {
-        d[i] = Diffuse(c);
-        for (int k = 0; k < 4; ++k) c[k] += st.gx[kA + k];
-      }
-      args.diff = d;
-    }
-    if (s.tex) GatherTexels(s, st.linear, v[kU], v[kV], st.gx[kU], st.gx[kV], n, scratch.tex.data(), args.tex);
+bool SamePlanes(const Setup& a, const Setup& b) {
+  if (a.linear != b.linear) return false;
+  for (int k = 0; k < kAttrs; ++k)
+    if (a.base[k] != b.base[k] || a.gx[k] != b.gx[k] || a.gy[k] != b.gy[k]) return false;
+  return true;
+}
 
-    uint8_t* row = t.bits + static_cast<ptrdiff_t>(py) * t.pitch;
-    if (t.r565) {
-      uint16_t* p = reinterpret_cast<uint16_t*>(row) + xl;
-      uint32_t* tmp = scratch.dst.data();
-      for (int i = 0; i < n; ++i) tmp[i] = Rgb565ToArgb(p[i]);
-      args.dst = tmp;
-      g_kernel(args);
-      for (int i = 0; i < n; ++i) p[i] = ArgbTo565(tmp[i]);
-    } else {
-      args.dst = reinterpret_cast<uint32_t*>(row) + xl;
-      g_kernel(args);
+// Two triangles drawn row by row together. Each pixel still receives the writes of the first triangle
+// before those of the second, so the result equals drawing them one after the other; where the two
+// spans of a row meet and the planes agree they are run as one span.
+void DrawPairFast(const RasterTarget& t, const RasterState& s, const Setup& a, const Setup& b) {
+  const bool same = SamePlanes(a, b);
+  for (int py = std::min(a.y0, b.y0); py <= std::max(a.y1, b.y1); ++py) {
+    int64_t al, ar, bl, br;
+    RowSpan(a, py, al, ar);
+    RowSpan(b, py, bl, br);
+    bool ea = al > ar, eb = bl > br;
+    if (!ea && !eb && same && (ar + 1 == bl || br + 1 == al)) {
+      FastSpan(t, s, a, t_scratch, py, std::min(al, bl), std::max(ar, br));
+      continue;
     }
+    if (!ea) FastSpan(t, s, a, t_scratch, py, al, ar);
+    if (!eb) FastSpan(t, s, b, t_scratch, py, bl, br);
   }
 }
 
@@ -361,6 +418,25 @@ void DrawTriangle(const RasterTarget& t, const RasterState& s, const ScreenVerte
     DrawReference(t, s, st);
   else
     DrawFast(t, s, st);
+}
+
+void DrawQuad(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
+              const ScreenVertex& c, const ScreenVertex& d, RasterPath path) {
+  if (path == RasterPath::Reference || (s.tex && (!s.tex->texels || s.tex->w <= 0 || s.tex->h <= 0))) {
+    DrawTriangle(t, s, a, b, c, path);
+    DrawTriangle(t, s, a, c, d, path);
+    return;
+  }
+  const ScreenVertex* v1[3] = {&a, &b, &c};
+  const ScreenVertex* v2[3] = {&a, &c, &d};
+  Setup s1, s2;
+  bool ok1 = Prepare(t, s, v1, s1), ok2 = Prepare(t, s, v2, s2);
+  if (ok1 && ok2)
+    DrawPairFast(t, s, s1, s2);
+  else if (ok1)
+    DrawFast(t, s, s1);
+  else if (ok2)
+    DrawFast(t, s, s2);
 }
 
 }  // namespace plat::gfx

@@ -46,6 +46,10 @@ enum class RasterPath { Fast, Reference };
 void DrawTriangle(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
                   const ScreenVertex& c, RasterPath path);
 
+// The fan (a, b, c), (a, c, d): the same pixels as two DrawTriangle calls, in fewer spans.
+void DrawQuad(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
+              const ScreenVertex& c, const ScreenVertex& d, RasterPath path);
+
 // Span kernels (SSE2 baseline and AVX2), chosen once at run time.
 struct SpanArgs {
   uint32_t* dst;
