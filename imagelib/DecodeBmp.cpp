@@ -16,17 +16,19 @@ struct BitFieldFormat {
   D3DFORMAT format;
 };
 
+// clang-format off
 constexpr BitFieldFormat kBitFieldFormats[] = {
-    {32, 0xFF, 0xFF00, 0xFF0000, 0, D3DFMT_X8R8G8B8},
+    {32, 0xFF, 0xFF00, 0xFF0000, 0,          D3DFMT_X8R8G8B8},
     {32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, D3DFMT_A8R8G8B8},
-    {24, 0xFF, 0xFF00, 0xFF0000, 0, D3DFMT_R8G8B8},
-    {16, 0xFF, 0xFF, 0xFF, 0xFF00, D3DFMT_A8L8},
-    {16, 0x1F, 0x7E0, 0xF800, 0, D3DFMT_R5G6B5},
-    {16, 0x1F, 0x3E0, 0x7C00, 0, D3DFMT_X1R5G5B5},
-    {16, 0x1F, 0x3E0, 0x7C00, 0x8000, D3DFMT_A1R5G5B5},
-    {16, 0xF, 0xF0, 0xF00, 0xF000, D3DFMT_A4R4G4B4},
-    {16, 0x3, 0x1C, 0xE0, 0xFF00, D3DFMT_A8R3G3B2},
+    {24, 0xFF, 0xFF00, 0xFF0000, 0,          D3DFMT_R8G8B8},
+    {16, 0xFF, 0xFF,   0xFF,     0xFF00,     D3DFMT_A8L8},
+    {16, 0x1F, 0x7E0,  0xF800,   0,          D3DFMT_R5G6B5},
+    {16, 0x1F, 0x3E0,  0x7C00,   0,          D3DFMT_X1R5G5B5},
+    {16, 0x1F, 0x3E0,  0x7C00,   0x8000,     D3DFMT_A1R5G5B5},
+    {16, 0xF,  0xF0,   0xF00,    0xF000,     D3DFMT_A4R4G4B4},
+    {16, 0x3,  0x1C,   0xE0,     0xFF00,     D3DFMT_A8R3G3B2},
 };
+// clang-format on
 
 // Run-length bits (RLE8, or RLE4 with one nibble per pixel) into a zeroed bottom-first picture. Runs and
 // deltas that leave the picture are clipped; data ending early keeps what was decoded.
@@ -106,11 +108,20 @@ HRESULT DecodedImage::DecodeDib(const uint8_t* data, size_t size) {
     switch (bitCount) {
       case 1:
       case 4:
-      case 8: format = D3DFMT_P8; break;
-      case 16: format = D3DFMT_X1R5G5B5; break;
-      case 24: format = D3DFMT_R8G8B8; break;
-      case 32: format = D3DFMT_X8R8G8B8; break;
-      default: return E_FAIL;
+      case 8:
+        format = D3DFMT_P8;
+        break;
+      case 16:
+        format = D3DFMT_X1R5G5B5;
+        break;
+      case 24:
+        format = D3DFMT_R8G8B8;
+        break;
+      case 32:
+        format = D3DFMT_X8R8G8B8;
+        break;
+      default:
+        return E_FAIL;
     }
     if ((compression == 1 && bitCount != 8) || (compression == 2 && bitCount != 4)) return E_FAIL;
   }
@@ -156,8 +167,7 @@ HRESULT DecodedImage::DecodeDib(const uint8_t* data, size_t size) {
     if (bitCount == 1) {
       for (uint64_t i = 0; i < static_cast<uint64_t>(width); ++i) dst[i] = (src[i / 8] >> (7 - i % 8)) & 1;
     } else if (bitCount == 4) {
-      for (uint64_t i = 0; i < static_cast<uint64_t>(width); ++i)
-        dst[i] = (i & 1) ? src[i / 2] & 0xF : src[i / 2] >> 4;
+      for (uint64_t i = 0; i < static_cast<uint64_t>(width); ++i) dst[i] = (i & 1) ? src[i / 2] & 0xF : src[i / 2] >> 4;
     } else {
       std::memcpy(dst, src, width * outBytesPerPixel);
     }

@@ -30,14 +30,18 @@ D3DFORMAT StoredFormat(uint32_t flags, uint32_t fourCc, uint32_t bits, uint32_t 
 // Row pitch of one level: bytes per row of pixels, or per row of 4 x 4 blocks.
 uint64_t LevelPitch(D3DFORMAT format, uint64_t width) {
   switch (format) {
-    case D3DFMT_DXT1: return (width + 3) / 4 * 8;
+    case D3DFMT_DXT1:
+      return (width + 3) / 4 * 8;
     case D3DFMT_DXT2:
     case D3DFMT_DXT3:
     case D3DFMT_DXT4:
-    case D3DFMT_DXT5: return (width + 3) / 4 * 16;
+    case D3DFMT_DXT5:
+      return (width + 3) / 4 * 16;
     case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8: return width * 4;
-    default: return width * 2;
+    case D3DFMT_X8R8G8B8:
+      return width * 4;
+    default:
+      return width * 2;
   }
 }
 

@@ -2,6 +2,7 @@
 #include <csetjmp>
 #include <cstdio>
 
+// jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
 #include "imagelib/DecodeCommon.h"
@@ -41,8 +42,7 @@ void JpegErrorExit(j_common_ptr cinfo) {
 constexpr int kMaxScans = 500;
 
 void JpegProgress(j_common_ptr cinfo) {
-  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
-    std::longjmp(ContextOf(cinfo)->jump, 1);
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) std::longjmp(ContextOf(cinfo)->jump, 1);
 }
 
 void JpegInitSource(j_decompress_ptr) {}
@@ -67,8 +67,8 @@ boolean JpegFillInputBuffer(j_decompress_ptr cinfo) {
 void JpegSkipInputData(j_decompress_ptr cinfo, long count) {
   if (count <= 0) return;
   jpeg_source_mgr* src = cinfo->src;
-  const size_t skip = static_cast<unsigned long>(count) < src->bytes_in_buffer ? static_cast<size_t>(count)
-                                                                               : src->bytes_in_buffer;
+  const size_t skip =
+      static_cast<unsigned long>(count) < src->bytes_in_buffer ? static_cast<size_t>(count) : src->bytes_in_buffer;
   src->next_input_byte += skip;
   src->bytes_in_buffer -= skip;
 }
@@ -118,10 +118,9 @@ HRESULT RunJpeg(JpegContext* ctx, DecodedImage* image) {
   image->RowPitch = static_cast<uint32_t>(pitch);
   image->Rect = RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
 
-  JSAMPARRAY colourRow =
-      components == 3
-          ? (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE, cinfo->output_width * 3, 1)
-          : nullptr;
+  JSAMPARRAY colourRow = components == 3 ? (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo),
+                                                                       JPOOL_IMAGE, cinfo->output_width * 3, 1)
+                                         : nullptr;
   while (cinfo->output_scanline < cinfo->output_height) {
     uint8_t* dst = out + uint64_t{cinfo->output_scanline} * pitch;
     JSAMPROW target = dst;

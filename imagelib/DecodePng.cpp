@@ -1,11 +1,11 @@
 // PNG through libpng, read from memory.
+#include <png.h>
+
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
 #include <new>
-
-#include <png.h>
 
 #include "imagelib/DecodeCommon.h"
 #include "imagelib/ImageDecoders.h"
@@ -47,12 +47,23 @@ HRESULT RunPng(PngContext* ctx, DecodedImage* image) {
 
   D3DFORMAT format = D3DFMT_UNKNOWN;
   switch (colorType) {
-    case PNG_COLOR_TYPE_GRAY: format = D3DFMT_L8; break;
-    case PNG_COLOR_TYPE_RGB: format = D3DFMT_R8G8B8; break;
-    case PNG_COLOR_TYPE_PALETTE: format = D3DFMT_P8; break;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: format = D3DFMT_A8L8; break;
-    case PNG_COLOR_TYPE_RGB_ALPHA: format = D3DFMT_A8R8G8B8; break;
-    default: return E_FAIL;
+    case PNG_COLOR_TYPE_GRAY:
+      format = D3DFMT_L8;
+      break;
+    case PNG_COLOR_TYPE_RGB:
+      format = D3DFMT_R8G8B8;
+      break;
+    case PNG_COLOR_TYPE_PALETTE:
+      format = D3DFMT_P8;
+      break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      format = D3DFMT_A8L8;
+      break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      format = D3DFMT_A8R8G8B8;
+      break;
+    default:
+      return E_FAIL;
   }
 
   if (bitDepth == 16) png_set_strip_16(png);
@@ -97,8 +108,9 @@ HRESULT RunPng(PngContext* ctx, DecodedImage* image) {
   uint8_t gamma[256];
   const bool correct = ctx->fileGamma > 0.000001 && ctx->screenGamma > 0.000001;
   for (int i = 0; i < 256; ++i)
-    gamma[i] = correct ? static_cast<uint8_t>(std::pow(i / 255.0, 1.0 / (ctx->fileGamma * ctx->screenGamma)) * 255.0 + 0.5)
-                       : static_cast<uint8_t>(i);
+    gamma[i] = correct
+                   ? static_cast<uint8_t>(std::pow(i / 255.0, 1.0 / (ctx->fileGamma * ctx->screenGamma)) * 255.0 + 0.5)
+                   : static_cast<uint8_t>(i);
   uint8_t* palette = image->AllocatePalette();
   if (palette == nullptr) return E_OUTOFMEMORY;
   png_colorp entries = nullptr;

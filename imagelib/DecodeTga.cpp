@@ -16,7 +16,12 @@ class PixelCursor {
  public:
   PixelCursor(uint8_t* out, uint64_t width, uint64_t height, uint64_t pitch, uint64_t bytesPerPixel, bool topFirst,
               bool rightToLeft)
-      : out_(out), width_(width), height_(height), pitch_(pitch), bpp_(bytesPerPixel), topFirst_(topFirst),
+      : out_(out),
+        width_(width),
+        height_(height),
+        pitch_(pitch),
+        bpp_(bytesPerPixel),
+        topFirst_(topFirst),
         rightToLeft_(rightToLeft) {}
 
   bool Done() const { return row_ == height_; }

@@ -5,9 +5,8 @@
 
 HRESULT DecodedImage::Decode(const void* data, size_t size, ImageInfo* info) {
   using Decoder = HRESULT (DecodedImage::*)(const uint8_t*, size_t);
-  static constexpr Decoder kDecoders[] = {&DecodedImage::DecodeBmp, &DecodedImage::DecodePpm,
-                                          &DecodedImage::DecodeDds, &DecodedImage::DecodeJpeg,
-                                          &DecodedImage::DecodePng, &DecodedImage::DecodeTga,
+  static constexpr Decoder kDecoders[] = {&DecodedImage::DecodeBmp,  &DecodedImage::DecodePpm, &DecodedImage::DecodeDds,
+                                          &DecodedImage::DecodeJpeg, &DecodedImage::DecodePng, &DecodedImage::DecodeTga,
                                           &DecodedImage::DecodeDib};
   Free();
   const auto* bytes = static_cast<const uint8_t*>(data);

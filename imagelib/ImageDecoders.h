@@ -41,8 +41,8 @@ class DecodedImage {
   D3DFORMAT Format = D3DFMT_UNKNOWN;
   const uint8_t* Pixels = nullptr;
   uint32_t RowPitch = 0;
-  RECT Rect{0, 0, 0, 0};                  // always (0, 0, width, height)
-  const uint8_t* Palette = nullptr;      // 256 entries of red, green, blue, alpha; P8 only
+  RECT Rect{0, 0, 0, 0};             // always (0, 0, width, height)
+  const uint8_t* Palette = nullptr;  // 256 entries of red, green, blue, alpha; P8 only
   bool OwnsPixels = false;
   bool OwnsPalette = false;
   std::unique_ptr<DecodedImage> NextMip;   // next smaller level of the same face

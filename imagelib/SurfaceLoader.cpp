@@ -8,8 +8,7 @@ namespace {
 
 // A rectangle that lies inside (0, 0, width, height), empty ones included.
 bool RectInside(const RECT& r, LONG width, LONG height) {
-  return r.left >= 0 && r.right <= width && r.left <= r.right && r.top >= 0 && r.bottom <= height &&
-         r.top <= r.bottom;
+  return r.left >= 0 && r.right <= width && r.left <= r.right && r.top >= 0 && r.bottom <= height && r.top <= r.bottom;
 }
 
 // Formats whose lock covers the whole surface: their pixels are not addressable one by one.
@@ -21,21 +20,27 @@ bool LocksWholeSurface(D3DFORMAT format) {
     case D3DFMT_DXT4:
     case D3DFMT_DXT5:
     case D3DFMT_YUY2:
-    case D3DFMT_UYVY: return true;
-    default: return false;
+    case D3DFMT_UYVY:
+      return true;
+    default:
+      return false;
   }
 }
 
 ImageBox BoxOf(const RECT& r) {
-  return ImageBox{static_cast<UINT>(r.left), static_cast<UINT>(r.top), static_cast<UINT>(r.right),
-                  static_cast<UINT>(r.bottom), 0, 1};
+  return ImageBox{static_cast<UINT>(r.left),
+                  static_cast<UINT>(r.top),
+                  static_cast<UINT>(r.right),
+                  static_cast<UINT>(r.bottom),
+                  0,
+                  1};
 }
 
 }  // namespace
 
 HRESULT LoadSurfaceFromFileInMemory(IDirect3DSurface8* surface, const PaletteColor* destPalette, const RECT* destRect,
-                                    const void* data, size_t size, const RECT* srcRect, DWORD filter,
-                                    D3DCOLOR colorKey, ImageInfo* info) {
+                                    const void* data, size_t size, const RECT* srcRect, DWORD filter, D3DCOLOR colorKey,
+                                    ImageInfo* info) {
   if (surface == nullptr || data == nullptr || size == 0) return D3DERR_INVALIDCALL;
   DecodedImage image;
   const HRESULT hr = image.Decode(data, size, info);
@@ -60,15 +65,15 @@ HRESULT LoadSurfaceFromFile(IDirect3DSurface8* surface, const PaletteColor* dest
 }
 
 HRESULT LoadSurfaceFromMemory(IDirect3DSurface8* surface, const PaletteColor* destPalette, const RECT* destRect,
-                              const void* srcPixels, D3DFORMAT srcFormat, UINT srcPitch,
-                              const PaletteColor* srcPalette, const RECT* srcRect, DWORD filter, D3DCOLOR colorKey) {
+                              const void* srcPixels, D3DFORMAT srcFormat, UINT srcPitch, const PaletteColor* srcPalette,
+                              const RECT* srcRect, DWORD filter, D3DCOLOR colorKey) {
   if (surface == nullptr || srcPixels == nullptr || srcRect == nullptr) return D3DERR_INVALIDCALL;
   // The source has no known size, but a negative or inverted rectangle cannot describe any of its pixels.
   if (srcRect->left < 0 || srcRect->top < 0 || srcRect->left > srcRect->right || srcRect->top > srcRect->bottom)
     return D3DERR_INVALIDCALL;
   if (filter == ImageFilterDefault)
     filter = FindPixelFormatInfo(srcFormat).Class == PixelFormatClassSigned ? (ImageFilterPoint | ImageFilterDither)
-                                                                             : (ImageFilterTriangle | ImageFilterDither);
+                                                                            : (ImageFilterTriangle | ImageFilterDither);
 
   D3DSURFACE_DESC desc{};
   HRESULT hr = surface->GetDesc(&desc);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+// jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 #include <png.h>
 

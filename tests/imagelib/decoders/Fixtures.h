@@ -112,7 +112,7 @@ struct PngSpec {
   unsigned width = 1, height = 1;
   int colorType = 2, bitDepth = 8;
   std::vector<std::vector<uint8_t>> rows;
-  std::vector<uint8_t> palette;  // red, green, blue per entry
+  std::vector<uint8_t> palette;    // red, green, blue per entry
   std::vector<uint8_t> trnsAlpha;  // palette alpha values
   bool trnsColor = false;
   uint16_t trnsRed = 0, trnsGreen = 0, trnsBlue = 0, trnsGray = 0;

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <climits>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "imagelib/ImageDecoders.h"
 #include "tests/imagelib/decoders/Fixtures.h"
@@ -44,6 +44,7 @@ TEST(DibDecoder, PlainDepthsBothRowOrders) {
     Rows fileRows;  // top row first, padded as stored
     Rows expected;  // top row first
   };
+  // clang-format off
   const Case cases[] = {
       // 33 one-bit pixels take 8 bytes per stored row.
       {1, 33, D3DFMT_P8, 36,
@@ -55,6 +56,7 @@ TEST(DibDecoder, PlainDepthsBothRowOrders) {
       {24, 1, D3DFMT_R8G8B8, 4, {{1, 2, 3, 0}, {4, 5, 6, 0}}, {{1, 2, 3}, {4, 5, 6}}},
       {32, 1, D3DFMT_X8R8G8B8, 4, {{1, 2, 3, 4}, {5, 6, 7, 8}}, {{1, 2, 3, 4}, {5, 6, 7, 8}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     for (bool topFirst : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.bits << " bits, top first " << topFirst);
@@ -145,6 +147,7 @@ TEST(DibDecoder, RunLengthStreams) {
     std::vector<uint8_t> stream;
     Rows expected;  // top row first
   };
+  // clang-format off
   const Case cases[] = {
       {"rle8 runs, odd absolute run, end of line, delta, end of bitmap",
        8, 1, 4, 3,
@@ -158,15 +161,10 @@ TEST(DibDecoder, RunLengthStreams) {
        8, 1, 3, 2,
        {1, 1, 0, 2, 5, 1, 200, 7, 0, 2, 0, 9, 3, 3},
        {{0, 0, 0}, {1, 0, 0}}},
-      {"a cut-off absolute run keeps what was decoded",
-       8, 1, 4, 1,
-       {0, 6, 1, 2},
-       {{1, 2, 0, 0}}},
-      {"a cut-off delta ends the picture",
-       8, 1, 2, 1,
-       {1, 4, 0, 2, 1},
-       {{4, 0}}},
+      {"a cut-off absolute run keeps what was decoded", 8, 1, 4, 1, {0, 6, 1, 2}, {{1, 2, 0, 0}}},
+      {"a cut-off delta ends the picture", 8, 1, 2, 1, {1, 4, 0, 2, 1}, {{4, 0}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DibSpec spec = fixtures::Dib(c.width, c.height, c.bits, c.compression, c.stream);

@@ -1,6 +1,5 @@
-#include <png.h>
-
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "imagelib/ImageDecoders.h"
 #include "tests/imagelib/decoders/Fixtures.h"

@@ -1,6 +1,6 @@
-#include <cstdlib>
-
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "imagelib/ImageDecoders.h"
 #include "tests/imagelib/decoders/Fixtures.h"
@@ -51,8 +51,8 @@ TEST(JpegDecoder, GreyAndColour) {
                         {"progressive colour", 3, true, D3DFMT_X8R8G8B8, 128}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto file = EncodeJpeg(32, 16, c.components, TwoBlocks(c.components, {200, 30, 60}, {40, 90, 250}),
-                                 c.progressive);
+    const auto file =
+        EncodeJpeg(32, 16, c.components, TwoBlocks(c.components, {200, 30, 60}, {40, 90, 250}), c.progressive);
     DecodedImage image;
     ASSERT_EQ(image.DecodeJpeg(file.data(), file.size()), S_OK);
     EXPECT_EQ(image.Format, c.format);

@@ -66,7 +66,9 @@ TEST(PngDecoder, ColourTypesDepthsAndTransparency) {
       {"grey with a transparent level", greyKey, D3DFMT_A8L8, {{0, 255, 200, 0}}},
       {"grey with alpha", Png(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{10, 20}}), D3DFMT_A8L8, {{10, 20}}},
       {"colour gets a filler", Png(1, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3}}), D3DFMT_X8R8G8B8, {{3, 2, 1, 255}}},
-      {"colour 16 stripped", Png(1, 1, PNG_COLOR_TYPE_RGB, 16, {{1, 9, 2, 9, 3, 9}}), D3DFMT_X8R8G8B8,
+      {"colour 16 stripped",
+       Png(1, 1, PNG_COLOR_TYPE_RGB, 16, {{1, 9, 2, 9, 3, 9}}),
+       D3DFMT_X8R8G8B8,
        {{3, 2, 1, 255}}},
       {"colour with a transparent colour", colourKey, D3DFMT_A8R8G8B8, {{3, 2, 1, 0, 6, 5, 4, 255}}},
       {"colour with alpha", Png(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{1, 2, 3, 4}}), D3DFMT_A8R8G8B8, {{3, 2, 1, 4}}},
@@ -102,7 +104,11 @@ TEST(PngDecoder, PaletteKeepsIndicesAndTakesAlphaFromTransparency) {
       {"8 bits", 8, {0, 1, 2, 1}, {0, 1, 2, 1}, 0, asStored},
       {"2 bits unpacked", 2, {0x19}, {0, 1, 2, 1}, 0, asStored},
       // Screen gamma times this file gamma is close enough to 1 for the library to leave the palette alone.
-      {"file gamma through our table", 8, {0, 1, 2, 1}, {0, 1, 2, 1}, 0.44,
+      {"file gamma through our table",
+       8,
+       {0, 1, 2, 1},
+       {0, 1, 2, 1},
+       0.44,
        {9, 18, 28, 0, 125, 125, 125, 99, 250, 240, 229, 255}},
   };
   for (const Case& c : cases) {

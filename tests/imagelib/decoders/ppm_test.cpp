@@ -1,6 +1,6 @@
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "imagelib/ImageDecoders.h"
 #include "tests/imagelib/decoders/Fixtures.h"
@@ -29,14 +29,23 @@ TEST(PpmDecoder, DecodesTextAndByteSamples) {
     std::vector<uint32_t> pixels;
   };
   const Case cases[] = {
-      {"P3 with comments", Bytes().Str("P3\n# made by hand\n2 1 # size\n255\n255 0 0\t0 128 255\n"), 2, 1,
+      {"P3 with comments",
+       Bytes().Str("P3\n# made by hand\n2 1 # size\n255\n255 0 0\t0 128 255\n"),
+       2,
+       1,
        {0xFFFF0000, 0xFF0080FF}},
       {"P3 with maximum 65535", Bytes().Str("P3 1 1 65535 65535 32768 0"), 1, 1, {0xFFFF7F00}},
       {"P3 sample above the maximum clamps", Bytes().Str("P3 1 1 100 200 50 0"), 1, 1, {0xFFFF7F00}},
       {"P3 ends at the last pixel", Bytes().Str("P3 1 1 255 1 2 3 not read"), 1, 1, {0xFF010203}},
-      {"P6 after CR LF", Bytes().Str("P6\n1 2\n255\r\n").List({10, 20, 30, 40, 50, 60}), 1, 2,
+      {"P6 after CR LF",
+       Bytes().Str("P6\n1 2\n255\r\n").List({10, 20, 30, 40, 50, 60}),
+       1,
+       2,
        {0xFF0A141E, 0xFF28323C}},
-      {"P6 scaled, sample above the maximum clamps", Bytes().Str("P6 #c\n2 1 15 ").List({15, 0, 5, 1, 2, 200}), 2, 1,
+      {"P6 scaled, sample above the maximum clamps",
+       Bytes().Str("P6 #c\n2 1 15 ").List({15, 0, 5, 1, 2, 200}),
+       2,
+       1,
        {0xFFFF0055, 0xFF1122FF}},
   };
   for (const Case& c : cases) {

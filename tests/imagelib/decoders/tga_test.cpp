@@ -115,8 +115,10 @@ TEST(TgaDecoder, FourOrientationsAndPackets) {
       {"bottom first, right to left", Grey(2, 2, 0x10, {1, 2, 3, 4}), {{4, 3}, {2, 1}}, false},
       {"packets across rows", Grey(3, 2, 0x20, {0x83, 7, 0x01, 8, 9}, true), {{7, 7, 7}, {7, 8, 9}}, false},
       {"packets bottom first", Grey(2, 2, 0x00, {0x81, 5, 0x81, 6}, true), {{6, 6}, {5, 5}}, false},
-      {"a packet running past the picture is clipped", Grey(2, 2, 0x20, {0x00, 1, 0xFF, 2}, true),
-       {{1, 2}, {2, 2}}, false},
+      {"a packet running past the picture is clipped",
+       Grey(2, 2, 0x20, {0x00, 1, 0xFF, 2}, true),
+       {{1, 2}, {2, 2}},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,7 +168,8 @@ TEST(TgaDecoder, RefusesBadHeadersAndShortData) {
       {"colour-mapped at 16 bits", with(mapped, [](TgaSpec& s) { s.pixelBits = 16, s.pixels.resize(4); })},
       {"map entries of 8 bits", with(mapped, [](TgaSpec& s) { s.mapBits = 8, s.map.resize(2); })},
       {"map beyond 256 entries", with(mapped, [](TgaSpec& s) { s.mapFirst = 255; })},
-      {"id longer than the data", [&] {
+      {"id longer than the data",
+       [&] {
          Bytes b = MakeTga(grey);
          b[0] = 200;
          return b;

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "imagelib/ImageDecoders.h"
 #include "imagelib/SurfaceLoader.h"
@@ -73,8 +73,8 @@ MemorySurface Argb(UINT width, UINT height) { return MemorySurface(D3DFMT_A8R8G8
 
 // A 2 x 2 top-first 32-bit BMP: red, green / blue, white (stored blue, green, red, unused).
 Bytes FourColourBmp() {
-  return fixtures::MakeBmp(fixtures::MakeDib(
-      fixtures::Dib(2, -2, 32, 0, {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0})));
+  return fixtures::MakeBmp(
+      fixtures::MakeDib(fixtures::Dib(2, -2, 32, 0, {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0})));
 }
 
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
@@ -85,8 +85,8 @@ TEST(LoadSurfaceFromFileInMemory, FillsTheSurfaceAndReportsTheImage) {
   const Bytes bmp = FourColourBmp();
   MemorySurface surface = Argb(2, 2);
   ImageInfo info{};
-  ASSERT_EQ(LoadSurfaceFromFileInMemory(&surface, nullptr, nullptr, bmp.data(), bmp.size(), nullptr, ImageFilterNone,
-                                        0, &info),
+  ASSERT_EQ(LoadSurfaceFromFileInMemory(&surface, nullptr, nullptr, bmp.data(), bmp.size(), nullptr, ImageFilterNone, 0,
+                                        &info),
             S_OK);
   EXPECT_EQ(info.Width, 2u);
   EXPECT_EQ(info.Height, 2u);
@@ -119,11 +119,10 @@ TEST(LoadSurfaceFromFileInMemory, SourceRectangleMustLieInsideTheImage) {
       {{0, 2, 2, 1}, D3DERR_INVALIDCALL},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top << "," << c.rect.right << ","
-                                    << c.rect.bottom);
+    SCOPED_TRACE(testing::Message() << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom);
     MemorySurface surface = Argb(2, 2);
-    EXPECT_EQ(LoadSurfaceFromFileInMemory(&surface, nullptr, nullptr, bmp.data(), bmp.size(), &c.rect,
-                                          ImageFilterNone, 0, nullptr),
+    EXPECT_EQ(LoadSurfaceFromFileInMemory(&surface, nullptr, nullptr, bmp.data(), bmp.size(), &c.rect, ImageFilterNone,
+                                          0, nullptr),
               c.expected);
     EXPECT_EQ(surface.locks, c.expected == S_OK ? 1 : 0);
     EXPECT_EQ(surface.unlocks, surface.locks);
@@ -162,8 +161,8 @@ TEST(LoadSurfaceFromFileInMemory, DdsLoadsItsFirstLevelAndCountsTheChain) {
   for (uint32_t v : {kRed, kGreen, kBlue, kWhite, 0x80112233u}) dds.U32(v);
   MemorySurface surface = Argb(2, 2);
   ImageInfo info{};
-  ASSERT_EQ(LoadSurfaceFromFileInMemory(&surface, nullptr, nullptr, dds.data(), dds.size(), nullptr, ImageFilterNone,
-                                        0, &info),
+  ASSERT_EQ(LoadSurfaceFromFileInMemory(&surface, nullptr, nullptr, dds.data(), dds.size(), nullptr, ImageFilterNone, 0,
+                                        &info),
             S_OK);
   EXPECT_EQ(info.MipLevels, 2u);
   EXPECT_EQ(info.Format, static_cast<uint32_t>(D3DFMT_A8R8G8B8));
@@ -253,9 +252,9 @@ TEST(LoadSurfaceFromMemory, DefaultFilterDependsOnTheSourceClass) {
                                   ImageFilterTriangle, 0),
             E_FAIL);
   EXPECT_EQ(bumpSurface.unlocks, 1);
-  EXPECT_EQ(LoadSurfaceFromMemory(&bumpSurface, nullptr, nullptr, bump, D3DFMT_V8U8, 4, nullptr, &two,
-                                  ImageFilterDefault, 0),
-            S_OK);
+  EXPECT_EQ(
+      LoadSurfaceFromMemory(&bumpSurface, nullptr, nullptr, bump, D3DFMT_V8U8, 4, nullptr, &two, ImageFilterDefault, 0),
+      S_OK);
   EXPECT_EQ(bumpSurface.bits, (std::vector<uint8_t>{0x10, 0xF0, 0x10, 0xF0, 0x7F, 0x80, 0x7F, 0x80}));
 
   // Everything else gets the dithered triangle filter.
