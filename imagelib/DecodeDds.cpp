@@ -89,8 +89,9 @@ HRESULT DecodedImage::DecodeDds(const uint8_t* data, size_t size) {
         node = node->NextMip.get();
       }
       const uint64_t pitch = LevelPitch(format, w);
-      const uint64_t levelSize = pitch * (IsBlockFormat(format) ? (h + 3) / 4 : h);
-      if (size - offset < levelSize) return E_FAIL;
+      const uint64_t rows = IsBlockFormat(format) ? (h + 3) / 4 : h;
+      const uint64_t levelSize = pitch * rows;
+      if (!decode::PictureOk(pitch, rows) || size - offset < levelSize) return E_FAIL;
       node->Format = format;
       node->Pixels = data + offset;
       node->RowPitch = static_cast<uint32_t>(pitch);
