@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "imagelib/SystemFont.h"
 #include "platform/crt/crt.h"
 
 double Brightness = 100.0;
@@ -196,13 +197,12 @@ HRESULT GE_Render::Present(const RECT* source, const RECT* dest, HWND destWindow
 }
 
 void GE_Render::DrawFps(int x, int y, uint32_t colour) {
-  // The system font object is built by the text rasteriser; until it exists there is nothing to draw with.
   if (!pSystemFont) return;
   std::string text = plat::FormatSignificant(GetFps(), 4);
-  (void)text;
-  (void)x;
-  (void)y;
-  (void)colour;
+  RECT rect{x, y, 0, 0};
+  pSystemFont->Begin();
+  pSystemFont->DrawTextA(text.c_str(), -1, &rect, 0, colour);
+  pSystemFont->End();
 }
 
 void GE_Render::FillRect(uint32_t colour) {

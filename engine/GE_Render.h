@@ -9,6 +9,8 @@
 #include "engine/SpriteRecords.h"
 #include "imagelib/Matrix4.h"
 
+struct TrailRecord;
+
 class GE_Render : public GE_BitmapLoader, public GE_Timer {
  public:
   // Draws now. (x, y) is the top-left corner, or the centre when centred. Optional arrays may be null:
@@ -50,6 +52,20 @@ class GE_Render : public GE_BitmapLoader, public GE_Timer {
   // Draws the commands whose layer lies in [first, last), layer by layer, in queue order within a layer.
   void DrawQueuedLayers(int32_t first, int32_t last);
   static void ClearDrawQueue();
+
+  // ---- Motion trails (GE_Trails.cpp) ----
+  // Adds a point once (x, y) moved farther than the record's Spacing, draws the points fading with age, the
+  // head when the record asks for it, ages the points by ageStep and registers the trail. The options are
+  // DrawSprite's, kept per point.
+  void DrawTrail(SpriteRecord sprite, TrailRecord* trail, double x, double y, double ageStep, bool flip = false,
+                 bool centred = false, uint32_t colour = 0xFFFFFFFF, const uint32_t* cornerColours = nullptr,
+                 const RECT* source = nullptr, const float* scale = nullptr, const float* centre = nullptr,
+                 float angle = 0.0f, bool smooth = false, const float* vertexOffsets = nullptr);
+  // DrawTrail's registration: marks the record's entry, or appends one.
+  void RegisterTrail(SpriteRecord sprite, TrailRecord* trail);
+  static void ResetTrailMarks();
+  // Fades the trails not drawn this frame (by FrameStep, without their heads) and forgets empty ones.
+  void UpdateTrails();
 };
 
 // Colour scale of every sprite corner, in percent (R, G and B only).

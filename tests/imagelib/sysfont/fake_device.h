@@ -105,10 +105,31 @@ inline HRESULT Surface::LockRect(D3DLOCKED_RECT* l, const RECT* r, DWORD) {
 using StateKey = std::pair<int, DWORD>;
 using State = std::map<StateKey, uintptr_t>;
 
+struct VertexBuffer final : IDirect3DVertexBuffer8 {
+  std::vector<BYTE> bytes;
+  int refs = 1;
+  explicit VertexBuffer(UINT length) : bytes(length) {}
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override {
+    int left = --refs;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT GetDevice(IDirect3DDevice8**) override { return E_NOTIMPL; }
+  D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+  HRESULT Lock(UINT, UINT, BYTE** data, DWORD) override {
+    *data = bytes.data();
+    return D3D_OK;
+  }
+  HRESULT Unlock() override { return D3D_OK; }
+};
+
 struct Draw {
   IDirect3DBaseTexture8* texture;
-  std::vector<ScreenQuadVertex> vertices;
+  std::vector<ScreenQuadVertex> vertices;  // DrawPrimitiveUP
   State state;
+  std::vector<BYTE> stream;  // DrawPrimitive: the bytes of stream 0
 };
 
 struct Device final : IDirect3DDevice8 {
@@ -169,7 +190,10 @@ struct Device final : IDirect3DDevice8 {
     *out = t;
     return D3D_OK;
   }
-  HRESULT CreateVertexBuffer(UINT, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer8**) override { return E_NOTIMPL; }
+  HRESULT CreateVertexBuffer(UINT length, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer8** out) override {
+    *out = new VertexBuffer(length);
+    return D3D_OK;
+  }
   HRESULT CreateImageSurface(UINT, UINT, D3DFORMAT, IDirect3DSurface8**) override { return E_NOTIMPL; }
   HRESULT CopyRects(IDirect3DSurface8*, const RECT*, UINT, IDirect3DSurface8*, const POINT*) override {
     return E_NOTIMPL;
@@ -223,11 +247,16 @@ struct Device final : IDirect3DDevice8 {
     Set(1, stage << 16 | type, v);
     return D3D_OK;
   }
-  HRESULT DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT) override { return E_NOTIMPL; }
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT) override {
+    auto* vb = reinterpret_cast<VertexBuffer*>(Get(3, 0));
+    if (!vb || reinterpret_cast<uintptr_t>(vb) == 0xFFFFFFFF) return D3DERR_INVALIDCALL;
+    draws.push_back({reinterpret_cast<IDirect3DBaseTexture8*>(Get(2, 0)), {}, state, vb->bytes});
+    return D3D_OK;
+  }
   HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT count, const void* data, UINT stride) override {
     if (type != D3DPT_TRIANGLEFAN || count != 2 || stride != sizeof(ScreenQuadVertex)) return D3DERR_INVALIDCALL;
     auto* v = static_cast<const ScreenQuadVertex*>(data);
-    draws.push_back({reinterpret_cast<IDirect3DBaseTexture8*>(Get(2, 0)), {v, v + 4}, state});
+    draws.push_back({reinterpret_cast<IDirect3DBaseTexture8*>(Get(2, 0)), {v, v + 4}, state, {}});
     return D3D_OK;
   }
   HRESULT SetVertexShader(DWORD h) override {
