@@ -599,7 +599,7 @@ class Device final : public IDirect3DDevice8 {
   HRESULT Present(const RECT*, const RECT*, HWND, const RGNDATA*) override {
     Poll();
     if (coop_ != Coop::Ok) return D3DERR_DEVICELOST;
-    presenter_.Present(back_.data(), static_cast<int>(backPitch_), static_cast<int>(pp_.BackBufferWidth),
+    presenter_.Present(Back(), static_cast<int>(backPitch_), static_cast<int>(pp_.BackBufferWidth),
                        static_cast<int>(pp_.BackBufferHeight), r565_);
     return D3D_OK;
   }
@@ -861,7 +861,7 @@ class Device final : public IDirect3DDevice8 {
     std::vector<uint32_t> out(static_cast<size_t>(pp_.BackBufferWidth) * pp_.BackBufferHeight);
     for (UINT y = 0; y < pp_.BackBufferHeight; ++y)
       for (UINT x = 0; x < pp_.BackBufferWidth; ++x) {
-        const uint8_t* row = back_.data() + static_cast<size_t>(y) * backPitch_;
+        const uint8_t* row = Back() + static_cast<size_t>(y) * backPitch_;
         out[static_cast<size_t>(y) * pp_.BackBufferWidth + x] =
             r565_ ? Rgb565ToArgb(reinterpret_cast<const uint16_t*>(row)[x])
                   : (reinterpret_cast<const uint32_t*>(row)[x] | 0xFF000000u);
@@ -878,7 +878,7 @@ class Device final : public IDirect3DDevice8 {
     pp_ = pp;
     r565_ = pp.BackBufferFormat == D3DFMT_R5G6B5;
     backPitch_ = pp.BackBufferWidth * (r565_ ? 2 : 4);
-    back_.assign(static_cast<size_t>(backPitch_) * pp.BackBufferHeight, 0);
+    backStore_.assign(static_cast<size_t>(backPitch_) * pp.BackBufferHeight + 64, 0);
     FillTarget(RECT{0, 0, static_cast<LONG>(pp.BackBufferWidth), static_cast<LONG>(pp.BackBufferHeight)}, 0);
     UnbindAll();
     DefaultRenderStates(rs_, pp.EnableAutoDepthStencil != 0);
@@ -903,7 +903,7 @@ class Device final : public IDirect3DDevice8 {
 
   void FillTarget(const RECT& r, D3DCOLOR c) {
     for (LONG y = r.top; y < r.bottom; ++y) {
-      uint8_t* row = back_.data() + static_cast<size_t>(y) * backPitch_;
+      uint8_t* row = Back() + static_cast<size_t>(y) * backPitch_;
       if (r565_)
         std::fill_n(reinterpret_cast<uint16_t*>(row) + r.left, r.right - r.left, ArgbTo565(c));
       else
@@ -1037,7 +1037,7 @@ class Device final : public IDirect3DDevice8 {
 
     RasterState s = BuildRasterState();
     RasterTarget t;
-    t.bits = back_.data();
+    t.bits = Back();
     t.pitch = static_cast<int>(backPitch_);
     t.r565 = r565_;
     RECT vp = ViewportRect();
@@ -1080,7 +1080,12 @@ class Device final : public IDirect3DDevice8 {
   bool forcedAway_ = false;
   bool r565_ = false;
   UINT backPitch_ = 0;
-  std::vector<uint8_t> back_;
+  std::vector<uint8_t> backStore_;  // the back buffer, used from a cache-line boundary
+  uint8_t* Back() {
+    auto p = reinterpret_cast<uintptr_t>(backStore_.data());
+    return backStore_.data() + ((64 - (p & 63)) & 63);
+  }
+  const uint8_t* Back() const { return const_cast<Device*>(this)->Back(); }
   std::array<DWORD, kRenderStates> rs_{};
   std::array<StageStates, kStages> ts_{};
   std::array<D3DMATRIX, kTransformSlots> transforms_{};

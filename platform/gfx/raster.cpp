@@ -21,6 +21,7 @@ struct Setup {
   int64_t A[3], B[3], C[3], th[3];
   int64_t base[kAttrs], gx[kAttrs], gy[kAttrs];
   double invA[3];
+  int64_t fixedBound[3];  // the bound of an edge that does not depend on the row (vertical edges)
   bool linear;
 };
 
@@ -32,8 +33,8 @@ int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
 // Smallest x with K * x + R >= th (K > 0), or largest with it (K < 0): a floating estimate corrected to
 // the exact integer answer, which is much cheaper than 64-bit division on every row.
-int64_t EdgeBound(int64_t K, int64_t R, int64_t th, double invK) {
-  int64_t x = static_cast<int64_t>(std::floor(static_cast<double>(th - R) * invK));
+inline int64_t EdgeBound(int64_t K, int64_t R, int64_t th, double invK) {
+  int64_t x = static_cast<int64_t>(static_cast<double>(th - R) * invK);
   if (K > 0) {
     while (K * x + R < th) ++x;
     while (K * (x - 1) + R >= th) --x;
@@ -82,6 +83,7 @@ bool Prepare(const RasterTarget& t, const RasterState& s, const ScreenVertex* in
     bool topLeft = dy < 0 || (dy == 0 && dx > 0);
     st.th[i] = topLeft ? 0 : 1;
     st.invA[i] = st.A[i] != 0 ? 1.0 / static_cast<double>(st.A[i]) : 0.0;
+    if (st.A[i] != 0 && st.B[i] == 0) st.fixedBound[i] = EdgeBound(st.A[i], st.C[i], st.th[i], st.invA[i]);
   }
 
   double tw = s.tex ? s.tex->w : 1, th = s.tex ? s.tex->h : 1;
@@ -242,6 +244,7 @@ SpanKernel ChooseKernel() {
   return __builtin_cpu_supports("avx2") ? SpanKernelAvx2() : SpanKernelSse2();
 }
 const SpanKernel g_kernel = ChooseKernel();
+const BilinearSpan g_bilinear = __builtin_cpu_supports("avx2") ? BilinearSpanAvx2() : nullptr;
 
 inline uint32_t Lerp2(uint32_t c0, uint32_t c1, uint32_t w) {
   uint32_t iw = 256 - w;
@@ -286,6 +289,7 @@ void GatherTexels(const RasterState& s, bool linear, int64_t U, int64_t V, int64
       out[i] = tx[static_cast<size_t>(Address(V >> 24, h, s.wrapV)) * w + Address(U >> 24, w, s.wrapU)];
     return;
   }
+  if (g_bilinear && g_bilinear(t, s.wrapU, s.wrapV, U, V, du, dv, n, out)) return;
   const bool pow2 = ((w & (w - 1)) | (h & (h - 1))) == 0;
   for (int i = 0; i < n; ++i, U += du, V += dv) {
     int64_t us = U - kHalf, vs = V - kHalf;
@@ -322,12 +326,15 @@ inline void RowSpan(const Setup& st, int py, int64_t& xl, int64_t& xr) {
   }
   for (int i = 0; i < 3; ++i) {
     int64_t K = st.A[i], R = st.B[i] * py + st.C[i];
+    if (K == 0) {
+      if (R < st.th[i]) xr = xl - 1;
+      continue;
+    }
+    int64_t b = st.B[i] == 0 ? st.fixedBound[i] : EdgeBound(K, R, st.th[i], st.invA[i]);
     if (K > 0)
-      xl = std::max(xl, EdgeBound(K, R, st.th[i], st.invA[i]));
-    else if (K < 0)
-      xr = std::min(xr, EdgeBound(K, R, st.th[i], st.invA[i]));
-    else if (R < st.th[i])
-      xr = xl - 1;
+      xl = std::max(xl, b);
+    else
+      xr = std::min(xr, b);
   }
 }
 

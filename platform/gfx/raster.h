@@ -63,6 +63,10 @@ using SpanKernel = void (*)(const SpanArgs&);
 SpanKernel SpanKernelSse2();
 SpanKernel SpanKernelAvx2();
 bool UsingAvx2();
+// Bilinear texels of a span with AVX2; false when the span needs the scalar path.
+using BilinearSpan = bool (*)(const RasterTexture& t, bool wrapU, bool wrapV, int64_t U, int64_t V, int64_t du,
+                              int64_t dv, int n, uint32_t* out);
+BilinearSpan BilinearSpanAvx2();
 
 // Shared per-pixel arithmetic: round(a * b / 255) for 8-bit values.
 inline uint32_t Mul8(uint32_t a, uint32_t b) {

@@ -1,6 +1,8 @@
 // Built with -mavx2; only called after the processor reports AVX2.
 #include <immintrin.h>
 
+#include <initializer_list>
+
 #define SPAN_NS avx2
 #define SPAN_INLINE inline __attribute__((always_inline))
 using V = __m256i;
@@ -34,4 +36,108 @@ constexpr int kAllLanes = -1;
 
 namespace plat::gfx {
 SpanKernel SpanKernelAvx2() { return &avx2::Kernel; }
+}  // namespace plat::gfx
+
+namespace plat::gfx {
+namespace {
+
+// Bilinear texels for a span, 8 at a time: coordinates split into a 64-bit block start and 32-bit lane
+// offsets, indices wrapped or clamped in lanes, four texel fetches, and the two lerps in 16-bit lanes with
+// the same rounding as the per-pixel code. False when the span is outside what the lanes can hold.
+bool BilinearAvx2(const RasterTexture& t, bool wrapU, bool wrapV, int64_t U, int64_t V, int64_t du, int64_t dv, int n,
+                  uint32_t* out) {
+  constexpr int64_t kHalf = int64_t{1} << 23, kLimit = int64_t{1} << 26, kCoord = int64_t{1} << 30;
+  const int w = t.w, h = t.h;
+  const bool pow2w = (w & (w - 1)) == 0, pow2h = (h & (h - 1)) == 0;
+  if ((wrapU && !pow2w) || (wrapV && !pow2h)) return false;
+  if (du >= kLimit || du <= -kLimit || dv >= kLimit || dv <= -kLimit) return false;
+  int64_t u0 = U - kHalf, v0 = V - kHalf, u1 = u0 + du * n, v1 = v0 + dv * n;
+  for (int64_t c : {u0, v0, u1, v1})
+    if ((c >> 24) >= kCoord || (c >> 24) <= -kCoord) return false;
+
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i jdu = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(du)));
+  const __m256i jdv = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dv)));
+  const __m256i wmask = _mm256_set1_epi32(w - 1), hmask = _mm256_set1_epi32(h - 1), zero = _mm256_setzero_si256();
+  const __m256i ff = _mm256_set1_epi32(255), one = _mm256_set1_epi32(1);
+  const __m256i c256 = _mm256_set1_epi16(256), c128 = _mm256_set1_epi16(128), wv = _mm256_set1_epi32(w);
+  const int* tex = reinterpret_cast<const int*>(t.texels);
+
+  auto axis = [&](__m256i i, bool wrap, __m256i mask) {
+    return wrap ? _mm256_and_si256(i, mask) : _mm256_min_epi32(_mm256_max_epi32(i, zero), mask);
+  };
+  auto lerp = [&](__m256i a, __m256i b, __m256i wlo, __m256i whi, __m256i& lo, __m256i& hi) {
+    __m256i al = _mm256_unpacklo_epi8(a, zero), ah = _mm256_unpackhi_epi8(a, zero);
+    __m256i bl = _mm256_unpacklo_epi8(b, zero), bh = _mm256_unpackhi_epi8(b, zero);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(al, _mm256_sub_epi16(c256, wlo)),
+                                                             _mm256_mullo_epi16(bl, wlo)),
+                                            c128),
+                           8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(ah, _mm256_sub_epi16(c256, whi)),
+                                                             _mm256_mullo_epi16(bh, whi)),
+                                            c128),
+                           8);
+  };
+  auto lerp16 = [&](__m256i al, __m256i ah, __m256i bl, __m256i bh, __m256i wlo, __m256i whi) {
+    __m256i lo = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(al, _mm256_sub_epi16(c256, wlo)), _mm256_mullo_epi16(bl, wlo)),
+                         c128),
+        8);
+    __m256i hi = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(ah, _mm256_sub_epi16(c256, whi)), _mm256_mullo_epi16(bh, whi)),
+                         c128),
+        8);
+    return _mm256_packus_epi16(lo, hi);
+  };
+
+  for (int i = 0; i < n; i += 8) {
+    int64_t us = u0 + du * i, vs = v0 + dv * i;
+    __m256i tu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(us & 0xFFFFFF)), jdu);
+    __m256i tv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(vs & 0xFFFFFF)), jdv);
+    __m256i ix = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(us >> 24)), _mm256_srai_epi32(tu, 24));
+    __m256i iy = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(vs >> 24)), _mm256_srai_epi32(tv, 24));
+    __m256i fx = _mm256_and_si256(_mm256_srli_epi32(tu, 16), ff);
+    __m256i fy = _mm256_and_si256(_mm256_srli_epi32(tv, 16), ff);
+    __m256i x0 = axis(ix, wrapU, wmask), x1 = axis(_mm256_add_epi32(ix, one), wrapU, wmask);
+    __m256i y0 = _mm256_mullo_epi32(axis(iy, wrapV, hmask), wv);
+    __m256i y1 = _mm256_mullo_epi32(axis(_mm256_add_epi32(iy, one), wrapV, hmask), wv);
+    // Plain loads beat the gather instruction on the processors this runs on.
+    alignas(32) int i00[8], i10[8], i01[8], i11[8];
+    alignas(32) int g00[8], g10[8], g01[8], g11[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i00), _mm256_add_epi32(y0, x0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i10), _mm256_add_epi32(y0, x1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i01), _mm256_add_epi32(y1, x0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i11), _mm256_add_epi32(y1, x1));
+    for (int k = 0; k < 8; ++k) {
+      g00[k] = tex[i00[k]];
+      g10[k] = tex[i10[k]];
+      g01[k] = tex[i01[k]];
+      g11[k] = tex[i11[k]];
+    }
+    __m256i c00 = _mm256_load_si256(reinterpret_cast<const __m256i*>(g00));
+    __m256i c10 = _mm256_load_si256(reinterpret_cast<const __m256i*>(g10));
+    __m256i c01 = _mm256_load_si256(reinterpret_cast<const __m256i*>(g01));
+    __m256i c11 = _mm256_load_si256(reinterpret_cast<const __m256i*>(g11));
+    __m256i wx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16)), wy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
+    __m256i wxl = _mm256_unpacklo_epi32(wx, wx), wxh = _mm256_unpackhi_epi32(wx, wx);
+    __m256i wyl = _mm256_unpacklo_epi32(wy, wy), wyh = _mm256_unpackhi_epi32(wy, wy);
+    __m256i tl, th, bl, bh;
+    lerp(c00, c10, wxl, wxh, tl, th);
+    lerp(c01, c11, wxl, wxh, bl, bh);
+    __m256i res = lerp16(tl, th, bl, bh, wyl, wyh);
+    if (n - i >= 8) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), res);
+    } else {
+      alignas(32) uint32_t tmp[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(tmp), res);
+      for (int k = 0; k < n - i; ++k) out[i + k] = tmp[k];
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+BilinearSpan BilinearSpanAvx2() { return &BilinearAvx2; }
+
 }  // namespace plat::gfx
