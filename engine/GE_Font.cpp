@@ -1,6 +1,8 @@
 #include "engine/GE_Font.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -101,8 +103,10 @@ double GE_Font::DrawAdvance(const GlyphRecord& g) const {
 }
 
 RECT GE_Font::CellRect(uint16_t cell) const {
-  LONG col = cell % CellsPerLine, row = cell / CellsPerLine;
-  return {col * CellWidth, row * CellHeight, (col + 1) * CellWidth, (row + 1) * CellHeight};
+  // Header fields are 16 bits each, so a far cell's edges can pass the 32-bit range: they stop at its end.
+  auto edge = [](int64_t v) { return static_cast<LONG>(std::min<int64_t>(v, INT32_MAX)); };
+  int64_t col = cell % CellsPerLine, row = cell / CellsPerLine;
+  return {edge(col * CellWidth), edge(row * CellHeight), edge((col + 1) * CellWidth), edge((row + 1) * CellHeight)};
 }
 
 double GE_Font::TextWidth(double scale, const char16_t* s) const {
