@@ -1258,10 +1258,12 @@ D3DCAPS8 DefaultCaps() { return MakeDefaultCaps(); }
 void SetCaps(const D3DCAPS8& caps) { Cfg().caps = caps; }
 void ResetDeviceConfig() {
   Cfg() = Config{};
+  plat::gfx::UseBaselineKernels(false);
   ResetFrameCount();
 }
 void UseReferenceRasterizer(bool reference) { Cfg().reference = reference; }
 bool UsingAvx2Kernel() { return UsingAvx2(); }
+void UseBaselineKernels(bool baseline) { plat::gfx::UseBaselineKernels(baseline); }
 void LoseDevice(IDirect3DDevice8* device) {
   if (Device* d = AsDevice(device)) d->ForceLoss(true);
 }

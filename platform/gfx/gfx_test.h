@@ -13,7 +13,8 @@ void SetTextureFormats(const std::vector<D3DFORMAT>& formats);
 // The capabilities GetDeviceCaps reports.
 D3DCAPS8 DefaultCaps();
 void SetCaps(const D3DCAPS8& caps);
-// Both back to the defaults, the fast raster path selected, the frame count back to 0.
+// Both back to the defaults, the fast raster path and the processor's kernels selected, the frame
+// count back to 0.
 void ResetDeviceConfig();
 
 // Raster path for every later draw: the fast span paths (default) or the per-pixel reference.
@@ -21,6 +22,8 @@ void UseReferenceRasterizer(bool reference);
 
 // True when the span kernels run with AVX2 (chosen once from the processor).
 bool UsingAvx2Kernel();
+// Run the SSE2 baseline kernels even where AVX2 exists (false: back to the processor's choice).
+void UseBaselineKernels(bool baseline);
 
 // As if the focus window were lost: TestCooperativeLevel answers D3DERR_DEVICELOST until RegainDevice,
 // then D3DERR_DEVICENOTRESET until a Reset succeeds.

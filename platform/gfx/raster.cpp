@@ -243,8 +243,8 @@ SpanKernel ChooseKernel() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") ? SpanKernelAvx2() : SpanKernelSse2();
 }
-const SpanKernel g_kernel = ChooseKernel();
-const BilinearSpan g_bilinear = __builtin_cpu_supports("avx2") ? BilinearSpanAvx2() : nullptr;
+SpanKernel g_kernel = ChooseKernel();
+BilinearSpan g_bilinear = __builtin_cpu_supports("avx2") ? BilinearSpanAvx2() : nullptr;
 
 inline uint32_t Lerp2(uint32_t c0, uint32_t c1, uint32_t w) {
   uint32_t iw = 256 - w;
@@ -414,6 +414,11 @@ void DrawPairFast(const RasterTarget& t, const RasterState& s, const Setup& a, c
 }  // namespace
 
 bool UsingAvx2() { return g_kernel == SpanKernelAvx2(); }
+
+void UseBaselineKernels(bool baseline) {
+  g_kernel = baseline ? SpanKernelSse2() : ChooseKernel();
+  g_bilinear = !baseline && __builtin_cpu_supports("avx2") ? BilinearSpanAvx2() : nullptr;
+}
 
 void DrawTriangle(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
                   const ScreenVertex& c, RasterPath path) {

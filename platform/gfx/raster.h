@@ -63,6 +63,8 @@ using SpanKernel = void (*)(const SpanArgs&);
 SpanKernel SpanKernelSse2();
 SpanKernel SpanKernelAvx2();
 bool UsingAvx2();
+// Tests: run the SSE2 baseline even where AVX2 exists.
+void UseBaselineKernels(bool baseline);
 // Bilinear texels of a span with AVX2; false when the span needs the scalar path.
 using BilinearSpan = bool (*)(const RasterTexture& t, bool wrapU, bool wrapV, int64_t U, int64_t V, int64_t du,
                               int64_t dv, int n, uint32_t* out);

@@ -99,14 +99,16 @@ TEST_F(HeadlessPresentTest, CountsFramesAdvancesTheClockAndCapturesChosenFrames)
   EXPECT_EQ(Pixel(5, 5), colours[2]);
 }
 
-// The windowed presenter, with a window of our own (needs a display, e.g. under Xvfb).
+// The windowed presenter, with a window of our own. SDL's dummy video driver keeps the test free of a
+// display server and of driver libraries.
 SDL_Window* g_window = nullptr;
 bool g_active = true;
 
 class WindowPresentTest : public gfxtest::DeviceTest {
  protected:
   void SetUp() override {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
     g_window = SDL_CreateWindow("gfx test", 0, 0, 800, 600, SDL_WINDOW_HIDDEN);
     if (!g_window) GTEST_SKIP() << "no window: " << SDL_GetError();
     plat::gfx::HostWindowHooks hooks;

@@ -214,7 +214,7 @@ TEST_F(DeviceTest, FastPathsEqualTheReference) {
     UINT w, h;
   } sizes[] = {{1, 1}, {8, 8}, {64, 32}, {5, 7}, {16, 16}, {128, 128}};
   std::mt19937 rng(12345);
-  std::vector<IDirect3DTexture8*> textures;
+  std::vector<std::vector<uint32_t>> texelSets;
   for (const Tex& t : sizes) {
     std::vector<uint32_t> texels(static_cast<size_t>(t.w) * t.h);
     for (auto& c : texels) {
@@ -222,7 +222,7 @@ TEST_F(DeviceTest, FastPathsEqualTheReference) {
       if (rng() % 3 == 0) c &= 0x00FFFFFF;  // plenty of fully transparent texels
       if (rng() % 3 == 0) c |= 0xFF000000;
     }
-    textures.push_back(MakeTexture(t.w, t.h, texels));
+    texelSets.push_back(texels);
   }
   const DWORD blends[] = {D3DBLEND_ZERO,      D3DBLEND_ONE,          D3DBLEND_SRCCOLOR,     D3DBLEND_INVSRCCOLOR,
                           D3DBLEND_SRCALPHA,  D3DBLEND_INVSRCALPHA,  D3DBLEND_DESTALPHA,    D3DBLEND_INVDESTALPHA,
@@ -287,8 +287,16 @@ TEST_F(DeviceTest, FastPathsEqualTheReference) {
     scene.push_back(d);
   }
 
-  for (D3DFORMAT back : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+  struct Run {
+    D3DFORMAT back;
+    bool baseline;
+  } runs[] = {{D3DFMT_X8R8G8B8, false}, {D3DFMT_R5G6B5, false}, {D3DFMT_X8R8G8B8, true}};
+  for (const Run& run : runs) {
+    const D3DFORMAT back = run.back;
+    gt::UseBaselineKernels(run.baseline);
     Create(back);
+    std::vector<IDirect3DTexture8*> textures;
+    for (size_t i = 0; i < std::size(sizes); ++i) textures.push_back(MakeTexture(sizes[i].w, sizes[i].h, texelSets[i]));
     std::vector<uint32_t> frames[2];
     for (int path = 0; path < 2; ++path) {
       gt::UseReferenceRasterizer(path == 1);
@@ -320,8 +328,8 @@ TEST_F(DeviceTest, FastPathsEqualTheReference) {
       differ += frames[0][i] != frames[1][i];
       changed += frames[1][i] != frames[1][0];
     }
-    EXPECT_EQ(differ, 0u) << "back buffer format " << back;
+    EXPECT_EQ(differ, 0u) << "back buffer format " << back << (run.baseline ? ", SSE2 kernels" : "");
     EXPECT_GT(changed, frames[0].size() / 4);  // the scene really covers the screen
+    for (auto* t : textures) t->Release();
   }
-  for (auto* t : textures) t->Release();
 }
