@@ -395,14 +395,47 @@ bool SamePlanes(const Setup& a, const Setup& b) {
 // Two triangles drawn row by row together. Each pixel still receives the writes of the first triangle
 // before those of the second, so the result equals drawing them one after the other; where the two
 // spans of a row meet and the planes agree they are run as one span.
-void DrawPairFast(const RasterTarget& t, const RasterState& s, const Setup& a, const Setup& b) {
+void Prefetch(const RasterTarget& t, int py, int64_t xl, int64_t xr) {
+  if (py >= t.clipB) return;
+  const int bpp = t.r565 ? 2 : 4;
+  const uint8_t* row = t.bits + static_cast<ptrdiff_t>(py) * t.pitch;
+  for (int64_t x = xl * bpp; x <= xr * bpp; x += 64) __builtin_prefetch(row + x, 1);
+}
+
+void DrawPairFast(const RasterTarget& t, const RasterState& s, const Setup& a, const Setup& b, bool rect) {
   const bool same = SamePlanes(a, b);
-  for (int py = std::min(a.y0, b.y0); py <= std::max(a.y1, b.y1); ++py) {
+  const int top = std::min(a.y0, b.y0), bottom = std::max(a.y1, b.y1);
+  if (rect && same) {
+    // An axis-aligned rectangle: every covered row is the same run of pixels, and only the first and
+    // last rows can be empty under the fill rule.
+    int first = top, last = bottom;
+    int64_t al, ar, bl, br, L = 0, R = -1;
+    for (; first <= last; ++first) {
+      RowSpan(a, first, al, ar);
+      RowSpan(b, first, bl, br);
+      if (al <= ar || bl <= br) break;
+    }
+    for (; last >= first; --last) {
+      RowSpan(a, last, al, ar);
+      RowSpan(b, last, bl, br);
+      if (al <= ar || bl <= br) break;
+    }
+    if (first > last) return;
+    L = std::min(al <= ar ? al : bl, bl <= br ? bl : al);
+    R = std::max(al <= ar ? ar : br, bl <= br ? br : ar);
+    for (int py = first; py <= last; ++py) {
+      Prefetch(t, py + 1, L, R);
+      FastSpan(t, s, a, t_scratch, py, L, R);
+    }
+    return;
+  }
+  for (int py = top; py <= bottom; ++py) {
     int64_t al, ar, bl, br;
     RowSpan(a, py, al, ar);
     RowSpan(b, py, bl, br);
     bool ea = al > ar, eb = bl > br;
     if (!ea && !eb && same && (ar + 1 == bl || br + 1 == al)) {
+      Prefetch(t, py + 1, std::min(al, bl), std::max(ar, br));
       FastSpan(t, s, a, t_scratch, py, std::min(al, bl), std::max(ar, br));
       continue;
     }
@@ -443,8 +476,12 @@ void DrawQuad(const RasterTarget& t, const RasterState& s, const ScreenVertex& a
   const ScreenVertex* v2[3] = {&a, &c, &d};
   Setup s1, s2;
   bool ok1 = Prepare(t, s, v1, s1), ok2 = Prepare(t, s, v2, s2);
+  auto snap = [](double c) { return std::llround(c * 16.0); };
+  int64_t ax = snap(a.x), ay = snap(a.y), bx = snap(b.x), by = snap(b.y), cx = snap(c.x), cy = snap(c.y);
+  int64_t dx = snap(d.x), dy = snap(d.y);
+  bool rect = (ax == dx && bx == cx && ay == by && cy == dy) || (ax == bx && cx == dx && ay == dy && by == cy);
   if (ok1 && ok2)
-    DrawPairFast(t, s, s1, s2);
+    DrawPairFast(t, s, s1, s2, rect);
   else if (ok1)
     DrawFast(t, s, s1);
   else if (ok2)
