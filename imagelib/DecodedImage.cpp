@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <new>
 
 #include "imagelib/DecodeCommon.h"
@@ -46,7 +47,7 @@ void DecodedImage::Free() {
 
 uint8_t* DecodedImage::AllocatePixels(uint64_t bytes) {
   if (bytes > decode::kMaxPictureBytes) return nullptr;
-  pixelStore_.reset(new (std::nothrow) uint8_t[bytes == 0 ? 1 : bytes]());
+  pixelStore_.reset(static_cast<uint8_t*>(std::calloc(bytes == 0 ? 1 : bytes, 1)));
   Pixels = pixelStore_.get();
   OwnsPixels = Pixels != nullptr;
   return pixelStore_.get();

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "imagelib/ImageInfo.h"
@@ -54,6 +55,11 @@ class DecodedImage {
   uint8_t* AllocatePalette();
 
  private:
-  std::unique_ptr<uint8_t[]> pixelStore_;
+  struct FreeBytes {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  // From calloc: large pictures get pages that are zero until written, so a file that fails early
+  // costs no clearing.
+  std::unique_ptr<uint8_t, FreeBytes> pixelStore_;
   std::unique_ptr<uint8_t[]> paletteStore_;
 };
