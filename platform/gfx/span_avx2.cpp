@@ -1,6 +1,7 @@
 // Built with -mavx2; only called after the processor reports AVX2.
 #include <immintrin.h>
 
+#include <cstring>
 #include <initializer_list>
 
 #define SPAN_NS avx2
@@ -101,23 +102,40 @@ bool BilinearAvx2(const RasterTexture& t, bool wrapU, bool wrapV, int64_t U, int
     __m256i x0 = axis(ix, wrapU, wmask), x1 = axis(_mm256_add_epi32(ix, one), wrapU, wmask);
     __m256i y0 = _mm256_mullo_epi32(axis(iy, wrapV, hmask), wv);
     __m256i y1 = _mm256_mullo_epi32(axis(_mm256_add_epi32(iy, one), wrapV, hmask), wv);
-    // Plain loads beat the gather instruction on the processors this runs on.
-    alignas(32) int i00[8], i10[8], i01[8], i11[8];
-    alignas(32) int g00[8], g10[8], g01[8], g11[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(i00), _mm256_add_epi32(y0, x0));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(i10), _mm256_add_epi32(y0, x1));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(i01), _mm256_add_epi32(y1, x0));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(i11), _mm256_add_epi32(y1, x1));
-    for (int k = 0; k < 8; ++k) {
-      g00[k] = tex[i00[k]];
-      g10[k] = tex[i10[k]];
-      g01[k] = tex[i01[k]];
-      g11[k] = tex[i11[k]];
+    // Plain loads beat the gather instruction on the processors this runs on. Away from a wrapping
+    // edge the two texels of a row are neighbours and come in one 64-bit load.
+    alignas(32) int r0[8], r1[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(r0), _mm256_add_epi32(y0, x0));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(r1), _mm256_add_epi32(y1, x0));
+    __m256i c00, c10, c01, c11;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, one))) == -1) {
+      auto pairs = [&](const int* ix, int k) {
+        long long p[4];
+        for (int j = 0; j < 4; ++j) std::memcpy(&p[j], tex + ix[k + j], 8);
+        return _mm256_setr_epi64x(p[0], p[1], p[2], p[3]);
+      };
+      // Each 64-bit lane holds (left, right) of one pixel; split them into the left and right texels.
+      const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+      __m256i a = _mm256_permutevar8x32_epi32(pairs(r0, 0), order), b = _mm256_permutevar8x32_epi32(pairs(r0, 4), order);
+      c00 = _mm256_permute2x128_si256(a, b, 0x20);
+      c10 = _mm256_permute2x128_si256(a, b, 0x31);
+      a = _mm256_permutevar8x32_epi32(pairs(r1, 0), order);
+      b = _mm256_permutevar8x32_epi32(pairs(r1, 4), order);
+      c01 = _mm256_permute2x128_si256(a, b, 0x20);
+      c11 = _mm256_permute2x128_si256(a, b, 0x31);
+    } else {
+      alignas(32) int q0[8], q1[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(q0), _mm256_add_epi32(y0, x1));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(q1), _mm256_add_epi32(y1, x1));
+      auto fetch = [&](const int* ix8) {
+        return _mm256_setr_epi32(tex[ix8[0]], tex[ix8[1]], tex[ix8[2]], tex[ix8[3]], tex[ix8[4]], tex[ix8[5]],
+                                 tex[ix8[6]], tex[ix8[7]]);
+      };
+      c00 = fetch(r0);
+      c10 = fetch(q0);
+      c01 = fetch(r1);
+      c11 = fetch(q1);
     }
-    __m256i c00 = _mm256_load_si256(reinterpret_cast<const __m256i*>(g00));
-    __m256i c10 = _mm256_load_si256(reinterpret_cast<const __m256i*>(g10));
-    __m256i c01 = _mm256_load_si256(reinterpret_cast<const __m256i*>(g01));
-    __m256i c11 = _mm256_load_si256(reinterpret_cast<const __m256i*>(g11));
     __m256i wx = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16)), wy = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
     __m256i wxl = _mm256_unpacklo_epi32(wx, wx), wxh = _mm256_unpackhi_epi32(wx, wx);
     __m256i wyl = _mm256_unpacklo_epi32(wy, wy), wyh = _mm256_unpackhi_epi32(wy, wy);
