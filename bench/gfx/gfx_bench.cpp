@@ -72,7 +72,8 @@ struct Scene {
     D3DLOCKED_RECT lr;
     tex->LockRect(0, &lr, nullptr, 0);
     auto px = SpritePixels();
-    for (int y = 0; y < kSide; ++y) std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &px[y * kSide], 4 * kSide);
+    for (int y = 0; y < kSide; ++y)
+      std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &px[y * kSide], 4 * kSide);
     tex->UnlockRect(0);
     dev->CreateVertexBuffer(4 * sizeof(SpriteVertex), D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_MANAGED, &vb);
     std::mt19937 rng(1);
@@ -97,8 +98,12 @@ struct Scene {
     vb->Lock(0, 0, &p, 0);
     auto* v = reinterpret_cast<SpriteVertex*>(p);
     for (int k = 0; k < 4; ++k)
-      v[k] = {cx + corner[k][0] * c - corner[k][1] * s, cy + corner[k][0] * s + corner[k][1] * c, 1.0f, 0xFFFFFFFF,
-              uv[k][0], uv[k][1]};
+      v[k] = {cx + corner[k][0] * c - corner[k][1] * s,
+              cy + corner[k][0] * s + corner[k][1] * c,
+              1.0f,
+              0xFFFFFFFF,
+              uv[k][0],
+              uv[k][1]};
     vb->Unlock();
     DWORD f = smooth ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     dev->SetTextureStageState(0, D3DTSS_MINFILTER, f);
@@ -127,8 +132,8 @@ BENCHMARK(BM_MemcpyFrame);
 
 void BM_FullScreenBlend(benchmark::State& state) {
   Scene sc;
-  ColorVertex v[4] = {{-400, 300, 1, 0x80204060}, {400, 300, 1, 0x80204060}, {400, -300, 1, 0x80204060},
-                      {-400, -300, 1, 0x80204060}};
+  ColorVertex v[4] = {
+      {-400, 300, 1, 0x80204060}, {400, 300, 1, 0x80204060}, {400, -300, 1, 0x80204060}, {-400, -300, 1, 0x80204060}};
   sc.dev->SetTexture(0, nullptr);
   sc.dev->SetVertexShader(0x42);
   for (auto _ : state) sc.dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof v[0]);

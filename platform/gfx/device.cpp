@@ -1,5 +1,7 @@
 // The software Direct3D 8 device: the Direct3D object, the device with its states, state blocks and
 // draws, textures, surfaces and vertex buffers.
+#include <SDL.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -8,8 +10,6 @@
 #include <map>
 #include <memory>
 #include <vector>
-
-#include <SDL.h>
 
 #include "platform/gfx/d3d8.h"
 #include "platform/gfx/formats.h"
@@ -36,9 +36,9 @@ constexpr UINT kMaxVertexBuffer = 64u << 20;
 
 // ---- Process-wide configuration (tests change it) ----
 
-const std::vector<D3DFORMAT> kDefaultTextureFormats = {
-    D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4,
-    D3DFMT_DXT1,     D3DFMT_DXT2,     D3DFMT_DXT3,   D3DFMT_DXT4,     D3DFMT_DXT5};
+const std::vector<D3DFORMAT> kDefaultTextureFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
+                                                       D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_DXT1,   D3DFMT_DXT2,
+                                                       D3DFMT_DXT3,     D3DFMT_DXT4,     D3DFMT_DXT5};
 
 D3DCAPS8 MakeDefaultCaps() {
   D3DCAPS8 c{};
@@ -47,12 +47,12 @@ D3DCAPS8 MakeDefaultCaps() {
   c.PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
   c.SrcBlendCaps = c.DestBlendCaps = D3DPBLENDCAPS_ZERO | D3DPBLENDCAPS_ONE | D3DPBLENDCAPS_SRCCOLOR |
                                      D3DPBLENDCAPS_INVSRCCOLOR | D3DPBLENDCAPS_SRCALPHA | D3DPBLENDCAPS_INVSRCALPHA |
-                                     D3DPBLENDCAPS_DESTALPHA | D3DPBLENDCAPS_INVDESTALPHA |
-                                     D3DPBLENDCAPS_DESTCOLOR | D3DPBLENDCAPS_INVDESTCOLOR;
+                                     D3DPBLENDCAPS_DESTALPHA | D3DPBLENDCAPS_INVDESTALPHA | D3DPBLENDCAPS_DESTCOLOR |
+                                     D3DPBLENDCAPS_INVDESTCOLOR;
   c.AlphaCmpCaps = 0xFF;
   c.TextureCaps = D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_ALPHA;
-  c.TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
-                        D3DPTFILTERCAPS_MAGFLINEAR;
+  c.TextureFilterCaps =
+      D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
   c.TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_CLAMP;
   c.MaxTextureWidth = 2048;
   c.MaxTextureHeight = 2048;
@@ -81,8 +81,8 @@ struct Mode {
   UINT w, h;
   D3DFORMAT f;
 };
-constexpr Mode kModes[] = {{640, 480, D3DFMT_R5G6B5},  {640, 480, D3DFMT_X8R8G8B8},  {800, 600, D3DFMT_R5G6B5},
-                           {800, 600, D3DFMT_X8R8G8B8}, {1024, 768, D3DFMT_R5G6B5}, {1024, 768, D3DFMT_X8R8G8B8}};
+constexpr Mode kModes[] = {{640, 480, D3DFMT_R5G6B5},   {640, 480, D3DFMT_X8R8G8B8}, {800, 600, D3DFMT_R5G6B5},
+                           {800, 600, D3DFMT_X8R8G8B8}, {1024, 768, D3DFMT_R5G6B5},  {1024, 768, D3DFMT_X8R8G8B8}};
 constexpr UINT kRefresh = 60;
 
 D3DDISPLAYMODE CurrentMode() {
@@ -531,9 +531,12 @@ class Device final : public IDirect3DDevice8 {
     Sleep(0);  // lets the window layer pump host events, so a wait loop sees the focus return
     Poll();
     switch (coop_) {
-      case Coop::Lost: return D3DERR_DEVICELOST;
-      case Coop::NotReset: return D3DERR_DEVICENOTRESET;
-      default: return D3D_OK;
+      case Coop::Lost:
+        return D3DERR_DEVICELOST;
+      case Coop::NotReset:
+        return D3DERR_DEVICENOTRESET;
+      default:
+        return D3D_OK;
     }
   }
   HRESULT GetDirect3D(IDirect3D8** out) override {
@@ -620,8 +623,7 @@ class Device final : public IDirect3DDevice8 {
     *out = new Texture(this, w, h, levels, usage, f, pool);
     return D3D_OK;
   }
-  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                             IDirect3DVertexBuffer8** out) override {
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer8** out) override {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
     if (length == 0 || length > kMaxVertexBuffer || pool > D3DPOOL_SYSTEMMEM) return D3DERR_INVALIDCALL;
@@ -914,9 +916,14 @@ class Device final : public IDirect3DDevice8 {
   static UINT FvfSize(DWORD fvf) {
     UINT size;
     switch (fvf & D3DFVF_POSITION_MASK) {
-      case D3DFVF_XYZ: size = 12; break;
-      case D3DFVF_XYZRHW: size = 16; break;
-      default: return 0;  // blend weights and vertex shaders are not part of this device
+      case D3DFVF_XYZ:
+        size = 12;
+        break;
+      case D3DFVF_XYZRHW:
+        size = 16;
+        break;
+      default:
+        return 0;  // blend weights and vertex shaders are not part of this device
     }
     if (fvf & D3DFVF_NORMAL) size += 12;
     if (fvf & 0x20) size += 4;  // point size
@@ -929,13 +936,19 @@ class Device final : public IDirect3DDevice8 {
   static uint64_t VertexCount(D3DPRIMITIVETYPE type, UINT count) {
     if (count == 0) return 0;
     switch (type) {
-      case D3DPT_TRIANGLELIST: return 3ull * count;
+      case D3DPT_TRIANGLELIST:
+        return 3ull * count;
       case D3DPT_TRIANGLESTRIP:
-      case D3DPT_TRIANGLEFAN: return count + 2ull;
-      case D3DPT_POINTLIST: return count;
-      case D3DPT_LINELIST: return 2ull * count;
-      case D3DPT_LINESTRIP: return count + 1ull;
-      default: return 0;
+      case D3DPT_TRIANGLEFAN:
+        return count + 2ull;
+      case D3DPT_POINTLIST:
+        return count;
+      case D3DPT_LINELIST:
+        return 2ull * count;
+      case D3DPT_LINESTRIP:
+        return count + 1ull;
+      default:
+        return 0;
     }
   }
 
@@ -947,15 +960,20 @@ class Device final : public IDirect3DDevice8 {
     auto pick = [](DWORD op, DWORD a1, DWORD a2) {
       auto isTex = [](DWORD a) { return (a & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
       switch (op) {
-        case D3DTOP_DISABLE: return Combine::Diff;
-        case D3DTOP_SELECTARG1: return isTex(a1) ? Combine::Tex : Combine::Diff;
-        case D3DTOP_SELECTARG2: return isTex(a2) ? Combine::Tex : Combine::Diff;
-        default: return (isTex(a1) || isTex(a2)) ? Combine::Mod : Combine::Diff;
+        case D3DTOP_DISABLE:
+          return Combine::Diff;
+        case D3DTOP_SELECTARG1:
+          return isTex(a1) ? Combine::Tex : Combine::Diff;
+        case D3DTOP_SELECTARG2:
+          return isTex(a2) ? Combine::Tex : Combine::Diff;
+        default:
+          return (isTex(a1) || isTex(a2)) ? Combine::Mod : Combine::Diff;
       }
     };
     s.colour = pick(st[D3DTSS_COLOROP], st[D3DTSS_COLORARG1], st[D3DTSS_COLORARG2]);
-    s.alpha = st[D3DTSS_COLOROP] == D3DTOP_DISABLE ? Combine::Diff
-                                                    : pick(st[D3DTSS_ALPHAOP], st[D3DTSS_ALPHAARG1], st[D3DTSS_ALPHAARG2]);
+    s.alpha = st[D3DTSS_COLOROP] == D3DTOP_DISABLE
+                  ? Combine::Diff
+                  : pick(st[D3DTSS_ALPHAOP], st[D3DTSS_ALPHAARG1], st[D3DTSS_ALPHAARG2]);
     s.minLinear = st[D3DTSS_MINFILTER] >= D3DTEXF_LINEAR;
     s.magLinear = st[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR;
     s.wrapU = st[D3DTSS_ADDRESSU] == D3DTADDRESS_WRAP;
@@ -1103,8 +1121,8 @@ class Device final : public IDirect3DDevice8 {
 
 // ---- Out-of-line members ----
 
-HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focus, DWORD flags,
-                               D3DPRESENT_PARAMETERS* pp, IDirect3DDevice8** out) {
+HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focus, DWORD flags, D3DPRESENT_PARAMETERS* pp,
+                               IDirect3DDevice8** out) {
   if (!out) return D3DERR_INVALIDCALL;
   *out = nullptr;
   if (!pp || adapter != 0) return D3DERR_INVALIDCALL;
@@ -1145,8 +1163,8 @@ Texture::Texture(Device* device, UINT w, UINT h, UINT levels, DWORD usage, D3DFO
     : device_(device), pool_(pool) {
   device_->ChildBorn(pool);
   for (UINT i = 0; i < levels; ++i)
-    levels_.push_back(std::make_unique<Surface>(device, this, f, std::max(1u, w >> i), std::max(1u, h >> i), pool,
-                                                usage));
+    levels_.push_back(
+        std::make_unique<Surface>(device, this, f, std::max(1u, w >> i), std::max(1u, h >> i), pool, usage));
   argb_.assign(static_cast<size_t>(w) * h, 0);
   Refresh(levels_[0].get());
   sampled_ = {argb_.data(), static_cast<int>(w), static_cast<int>(h)};
@@ -1200,8 +1218,7 @@ HRESULT Device::CopyRects(IDirect3DSurface8* srcI, const RECT* rects, UINT count
         return D3DERR_INVALIDCALL;
       // A partial block is only whole at the destination's edge too.
       if (((r.right - r.left) & 3) && static_cast<UINT>(p.x + (r.right - r.left)) != dst->w_) return D3DERR_INVALIDCALL;
-      if (((r.bottom - r.top) & 3) && static_cast<UINT>(p.y + (r.bottom - r.top)) != dst->h_)
-        return D3DERR_INVALIDCALL;
+      if (((r.bottom - r.top) & 3) && static_cast<UINT>(p.y + (r.bottom - r.top)) != dst->h_) return D3DERR_INVALIDCALL;
     }
   }
   std::vector<uint8_t> copy;

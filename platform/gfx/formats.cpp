@@ -9,13 +9,20 @@ namespace {
 
 uint32_t Expand(uint32_t v, int bits) {
   switch (bits) {
-    case 1: return v ? 255 : 0;
-    case 2: return v * 85;
-    case 3: return (v << 5) | (v << 2) | (v >> 1);
-    case 4: return v * 17;
-    case 5: return (v << 3) | (v >> 2);
-    case 6: return (v << 2) | (v >> 4);
-    default: return v;
+    case 1:
+      return v ? 255 : 0;
+    case 2:
+      return v * 85;
+    case 3:
+      return (v << 5) | (v << 2) | (v >> 1);
+    case 4:
+      return v * 17;
+    case 5:
+      return (v << 3) | (v >> 2);
+    case 6:
+      return (v << 2) | (v >> 4);
+    default:
+      return v;
   }
 }
 
@@ -95,10 +102,14 @@ uint32_t Clamp255(double v) { return static_cast<uint32_t>(std::clamp(v, 0.0, 25
 
 uint32_t DecodePixel(D3DFORMAT f, const uint8_t* p) {
   switch (f) {
-    case D3DFMT_R8G8B8: return Argb(255, p[2], p[1], p[0]);
-    case D3DFMT_A8R8G8B8: return Le32(p);
-    case D3DFMT_X8R8G8B8: return Le32(p) | 0xFF000000u;
-    case D3DFMT_R5G6B5: return Rgb565ToArgb(Le16(p));
+    case D3DFMT_R8G8B8:
+      return Argb(255, p[2], p[1], p[0]);
+    case D3DFMT_A8R8G8B8:
+      return Le32(p);
+    case D3DFMT_X8R8G8B8:
+      return Le32(p) | 0xFF000000u;
+    case D3DFMT_R5G6B5:
+      return Rgb565ToArgb(Le16(p));
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5: {
       uint16_t v = Le16(p);
@@ -117,14 +128,18 @@ uint32_t DecodePixel(D3DFORMAT f, const uint8_t* p) {
       uint32_t a = (f == D3DFMT_A8R3G3B2) ? p[1] : 255;
       return Argb(a, Expand(v >> 5, 3), Expand((v >> 2) & 7, 3), Expand(v & 3, 2));
     }
-    case D3DFMT_A8: return Argb(p[0], 255, 255, 255);
-    case D3DFMT_L8: return Argb(255, p[0], p[0], p[0]);
-    case D3DFMT_A8L8: return Argb(p[1], p[0], p[0], p[0]);
+    case D3DFMT_A8:
+      return Argb(p[0], 255, 255, 255);
+    case D3DFMT_L8:
+      return Argb(255, p[0], p[0], p[0]);
+    case D3DFMT_A8L8:
+      return Argb(p[1], p[0], p[0], p[0]);
     case D3DFMT_A4L4: {
       uint32_t l = Expand(p[0] & 15, 4);
       return Argb(Expand(p[0] >> 4, 4), l, l, l);
     }
-    default: return 0xFFFFFFFFu;
+    default:
+      return 0xFFFFFFFFu;
   }
 }
 
@@ -137,8 +152,10 @@ FormatLayout LayoutOf(D3DFORMAT f) {
     case D3DFMT_X8L8V8U8:
     case D3DFMT_Q8W8V8U8:
     case D3DFMT_V16U16:
-    case D3DFMT_W11V11U10: return {true, false, 4, false};
-    case D3DFMT_R8G8B8: return {true, false, 3, false};
+    case D3DFMT_W11V11U10:
+      return {true, false, 4, false};
+    case D3DFMT_R8G8B8:
+      return {true, false, 3, false};
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
@@ -148,20 +165,26 @@ FormatLayout LayoutOf(D3DFORMAT f) {
     case D3DFMT_A8P8:
     case D3DFMT_A8L8:
     case D3DFMT_V8U8:
-    case D3DFMT_L6V5U5: return {true, false, 2, false};
+    case D3DFMT_L6V5U5:
+      return {true, false, 2, false};
     case D3DFMT_R3G3B2:
     case D3DFMT_A8:
     case D3DFMT_P8:
     case D3DFMT_L8:
-    case D3DFMT_A4L4: return {true, false, 1, false};
+    case D3DFMT_A4L4:
+      return {true, false, 1, false};
     case D3DFMT_UYVY:
-    case D3DFMT_YUY2: return {true, false, 2, true};
-    case D3DFMT_DXT1: return {true, true, 8, false};
+    case D3DFMT_YUY2:
+      return {true, false, 2, true};
+    case D3DFMT_DXT1:
+      return {true, true, 8, false};
     case D3DFMT_DXT2:
     case D3DFMT_DXT3:
     case D3DFMT_DXT4:
-    case D3DFMT_DXT5: return {true, true, 16, false};
-    default: return {};
+    case D3DFMT_DXT5:
+      return {true, true, 16, false};
+    default:
+      return {};
   }
 }
 

@@ -169,31 +169,51 @@ uint32_t Chan(uint32_t c, int k) { return (c >> (24 - 8 * k)) & 255; }  // k: 0 
 
 uint32_t RefFactor(uint32_t kind, int k, const uint32_t* src, const uint32_t* dst) {
   switch (kind) {
-    case 1: return 0;
-    case 2: return 255;
-    case 3: return src[k];
-    case 4: return 255 - src[k];
-    case 5: return src[0];
-    case 6: return 255 - src[0];
-    case 7: return dst[0];
-    case 8: return 255 - dst[0];
-    case 9: return dst[k];
-    case 10: return 255 - dst[k];
-    case 11: return k == 0 ? 255 : std::min(src[0], 255 - dst[0]);
-    default: return 255;
+    case 1:
+      return 0;
+    case 2:
+      return 255;
+    case 3:
+      return src[k];
+    case 4:
+      return 255 - src[k];
+    case 5:
+      return src[0];
+    case 6:
+      return 255 - src[0];
+    case 7:
+      return dst[0];
+    case 8:
+      return 255 - dst[0];
+    case 9:
+      return dst[k];
+    case 10:
+      return 255 - dst[k];
+    case 11:
+      return k == 0 ? 255 : std::min(src[0], 255 - dst[0]);
+    default:
+      return 255;
   }
 }
 
 bool AlphaPasses(uint32_t func, uint32_t a, uint32_t ref) {
   switch (func) {
-    case 1: return false;
-    case 2: return a < ref;
-    case 3: return a == ref;
-    case 4: return a <= ref;
-    case 5: return a > ref;
-    case 6: return a != ref;
-    case 7: return a >= ref;
-    default: return true;
+    case 1:
+      return false;
+    case 2:
+      return a < ref;
+    case 3:
+      return a == ref;
+    case 4:
+      return a <= ref;
+    case 5:
+      return a > ref;
+    case 6:
+      return a != ref;
+    case 7:
+      return a >= ref;
+    default:
+      return true;
   }
 }
 
@@ -231,8 +251,7 @@ void DrawReference(const RasterTarget& t, const RasterState& s, const Setup& st)
       for (int i = 0; i < 3; ++i) in = in && st.A[i] * px + st.B[i] * py + st.C[i] >= st.th[i];
       if (!in) continue;
       int64_t v[kAttrs];
-      for (int k = 0; k < kAttrs; ++k)
-        v[k] = st.base[k] + st.gx[k] * px + st.gy[k] * py;
+      for (int k = 0; k < kAttrs; ++k) v[k] = st.base[k] + st.gx[k] * px + st.gy[k] * py;
       RefPixel(t, s, px, py, RefSample(s, st.linear, v[kU], v[kV]), Diffuse(v + kA));
     }
 }
@@ -264,8 +283,8 @@ struct Scratch {
   }
 };
 
-void GatherTexels(const RasterState& s, bool linear, int64_t U, int64_t V, int64_t du, int64_t dv, int n,
-                  uint32_t* out, const uint32_t*& use) {
+void GatherTexels(const RasterState& s, bool linear, int64_t U, int64_t V, int64_t du, int64_t dv, int n, uint32_t* out,
+                  const uint32_t*& use) {
   const RasterTexture& t = *s.tex;
   const int w = t.w, h = t.h;
   const uint32_t* tx = t.texels;

@@ -70,23 +70,23 @@ bool BilinearAvx2(const RasterTexture& t, bool wrapU, bool wrapV, int64_t U, int
   auto lerp = [&](__m256i a, __m256i b, __m256i wlo, __m256i whi, __m256i& lo, __m256i& hi) {
     __m256i al = _mm256_unpacklo_epi8(a, zero), ah = _mm256_unpackhi_epi8(a, zero);
     __m256i bl = _mm256_unpacklo_epi8(b, zero), bh = _mm256_unpackhi_epi8(b, zero);
-    lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(al, _mm256_sub_epi16(c256, wlo)),
-                                                             _mm256_mullo_epi16(bl, wlo)),
-                                            c128),
-                           8);
-    hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(ah, _mm256_sub_epi16(c256, whi)),
-                                                             _mm256_mullo_epi16(bh, whi)),
-                                            c128),
-                           8);
+    lo = _mm256_srli_epi16(
+        _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(al, _mm256_sub_epi16(c256, wlo)), _mm256_mullo_epi16(bl, wlo)), c128),
+        8);
+    hi = _mm256_srli_epi16(
+        _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(ah, _mm256_sub_epi16(c256, whi)), _mm256_mullo_epi16(bh, whi)), c128),
+        8);
   };
   auto lerp16 = [&](__m256i al, __m256i ah, __m256i bl, __m256i bh, __m256i wlo, __m256i whi) {
     __m256i lo = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(al, _mm256_sub_epi16(c256, wlo)), _mm256_mullo_epi16(bl, wlo)),
-                         c128),
+        _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(al, _mm256_sub_epi16(c256, wlo)), _mm256_mullo_epi16(bl, wlo)), c128),
         8);
     __m256i hi = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(ah, _mm256_sub_epi16(c256, whi)), _mm256_mullo_epi16(bh, whi)),
-                         c128),
+        _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(ah, _mm256_sub_epi16(c256, whi)), _mm256_mullo_epi16(bh, whi)), c128),
         8);
     return _mm256_packus_epi16(lo, hi);
   };
@@ -116,7 +116,8 @@ bool BilinearAvx2(const RasterTexture& t, bool wrapU, bool wrapV, int64_t U, int
       };
       // Each 64-bit lane holds (left, right) of one pixel; split them into the left and right texels.
       const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-      __m256i a = _mm256_permutevar8x32_epi32(pairs(r0, 0), order), b = _mm256_permutevar8x32_epi32(pairs(r0, 4), order);
+      __m256i a = _mm256_permutevar8x32_epi32(pairs(r0, 0), order),
+              b = _mm256_permutevar8x32_epi32(pairs(r0, 4), order);
       c00 = _mm256_permute2x128_si256(a, b, 0x20);
       c10 = _mm256_permute2x128_si256(a, b, 0x31);
       a = _mm256_permutevar8x32_epi32(pairs(r1, 0), order);

@@ -11,14 +11,21 @@ TEST_F(DeviceTest, CheckDeviceFormatFollowsTheAcceptedSet) {
   struct Case {
     D3DFORMAT f;
     HRESULT expected;
-  } cases[] = {{D3DFMT_A8R8G8B8, D3D_OK},          {D3DFMT_X8R8G8B8, D3D_OK}, {D3DFMT_R5G6B5, D3D_OK},
-               {D3DFMT_X1R5G5B5, D3D_OK},          {D3DFMT_A1R5G5B5, D3D_OK}, {D3DFMT_A4R4G4B4, D3D_OK},
-               {D3DFMT_DXT1, D3D_OK},              {D3DFMT_DXT5, D3D_OK},     {D3DFMT_R8G8B8, D3DERR_NOTAVAILABLE},
-               {D3DFMT_P8, D3DERR_NOTAVAILABLE},   {D3DFMT_L8, D3DERR_NOTAVAILABLE},
-               {D3DFMT_A8R3G3B2, D3DERR_NOTAVAILABLE}, {D3DFMT_UNKNOWN, D3DERR_NOTAVAILABLE}};
+  } cases[] = {{D3DFMT_A8R8G8B8, D3D_OK},
+               {D3DFMT_X8R8G8B8, D3D_OK},
+               {D3DFMT_R5G6B5, D3D_OK},
+               {D3DFMT_X1R5G5B5, D3D_OK},
+               {D3DFMT_A1R5G5B5, D3D_OK},
+               {D3DFMT_A4R4G4B4, D3D_OK},
+               {D3DFMT_DXT1, D3D_OK},
+               {D3DFMT_DXT5, D3D_OK},
+               {D3DFMT_R8G8B8, D3DERR_NOTAVAILABLE},
+               {D3DFMT_P8, D3DERR_NOTAVAILABLE},
+               {D3DFMT_L8, D3DERR_NOTAVAILABLE},
+               {D3DFMT_A8R3G3B2, D3DERR_NOTAVAILABLE},
+               {D3DFMT_UNKNOWN, D3DERR_NOTAVAILABLE}};
   for (const Case& c : cases)
-    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, c.f), c.expected)
-        << c.f;
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, c.f), c.expected) << c.f;
 
   gt::SetTextureFormats({D3DFMT_X8R8G8B8, D3DFMT_A1R5G5B5});
   EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
@@ -93,9 +100,9 @@ TEST_F(DeviceTest, LocksHonourPitchAndBlocks) {
     INT pitch;
     UINT size;
   } cases[] = {
-      {D3DFMT_R8G8B8, 1, 3, 4, 12},     {D3DFMT_A8R8G8B8, 3, 2, 12, 24}, {D3DFMT_R5G6B5, 3, 1, 8, 8},
-      {D3DFMT_DXT1, 6, 6, 16, 32},       {D3DFMT_DXT5, 2, 2, 16, 16},     {D3DFMT_DXT3, 8, 4, 32, 32},
-      {D3DFMT_P8, 5, 1, 8, 8},           {D3DFMT_YUY2, 3, 1, 8, 8},
+      {D3DFMT_R8G8B8, 1, 3, 4, 12}, {D3DFMT_A8R8G8B8, 3, 2, 12, 24}, {D3DFMT_R5G6B5, 3, 1, 8, 8},
+      {D3DFMT_DXT1, 6, 6, 16, 32},  {D3DFMT_DXT5, 2, 2, 16, 16},     {D3DFMT_DXT3, 8, 4, 32, 32},
+      {D3DFMT_P8, 5, 1, 8, 8},      {D3DFMT_YUY2, 3, 1, 8, 8},
   };
   for (const Case& c : cases) {
     IDirect3DSurface8* s = nullptr;
@@ -137,7 +144,8 @@ TEST_F(DeviceTest, CopyRectsOnlyBetweenEqualFormats) {
   D3DLOCKED_RECT lr;
   a->LockRect(&lr, nullptr, 0);
   for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch)[x] = y * 8 + x + 1;
+    for (int x = 0; x < 8; ++x)
+      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch)[x] = y * 8 + x + 1;
   a->UnlockRect();
   auto at = [](IDirect3DSurface8* s, int x, int y) {
     D3DLOCKED_RECT l;
@@ -176,14 +184,16 @@ TEST_F(DeviceTest, CopyRectsOnlyBetweenEqualFormats) {
     RECT r;
     POINT p;
     HRESULT expected;
-  } dxt[] = {{{0, 0, 4, 4}, {4, 0}, D3D_OK},         {{4, 4, 8, 6}, {0, 4}, D3D_OK},
-             {{1, 0, 5, 4}, {0, 0}, D3DERR_INVALIDCALL}, {{0, 0, 4, 4}, {2, 0}, D3DERR_INVALIDCALL},
+  } dxt[] = {{{0, 0, 4, 4}, {4, 0}, D3D_OK},
+             {{4, 4, 8, 6}, {0, 4}, D3D_OK},
+             {{1, 0, 5, 4}, {0, 0}, D3DERR_INVALIDCALL},
+             {{0, 0, 4, 4}, {2, 0}, D3DERR_INVALIDCALL},
              {{0, 0, 3, 4}, {0, 0}, D3DERR_INVALIDCALL}};
   for (const Dxt& c2 : dxt) EXPECT_EQ(dev->CopyRects(d1, &c2.r, 1, d2, &c2.p), c2.expected);
   d2->LockRect(&lr, nullptr, 0);
   const uint8_t* bytes = static_cast<uint8_t*>(lr.pBits);
-  EXPECT_EQ(bytes[8], 1);                // block (0,0) landed in block (1,0)
-  EXPECT_EQ(bytes[lr.Pitch + 0], 25);    // block (1,1) landed in block (0,1)
+  EXPECT_EQ(bytes[8], 1);              // block (0,0) landed in block (1,0)
+  EXPECT_EQ(bytes[lr.Pitch + 0], 25);  // block (1,1) landed in block (0,1)
   EXPECT_EQ(bytes[0], 0);
   d2->UnlockRect();
   d1->Release();
@@ -250,10 +260,10 @@ TEST_F(DeviceTest, ResetRefusedWithDefaultPoolAndRestoresDefaults) {
   struct Rs {
     D3DRENDERSTATETYPE s;
     DWORD v;
-  } rs[] = {{D3DRS_CULLMODE, D3DCULL_CCW},      {D3DRS_LIGHTING, TRUE},         {D3DRS_ZWRITEENABLE, TRUE},
-            {D3DRS_ALPHABLENDENABLE, FALSE},    {D3DRS_SRCBLEND, D3DBLEND_ONE}, {D3DRS_DESTBLEND, D3DBLEND_ZERO},
-            {D3DRS_ALPHATESTENABLE, FALSE},     {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS}, {D3DRS_FILLMODE, D3DFILL_SOLID},
-            {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},  {D3DRS_COLORWRITEENABLE, 0xF}};
+  } rs[] = {{D3DRS_CULLMODE, D3DCULL_CCW},     {D3DRS_LIGHTING, TRUE},           {D3DRS_ZWRITEENABLE, TRUE},
+            {D3DRS_ALPHABLENDENABLE, FALSE},   {D3DRS_SRCBLEND, D3DBLEND_ONE},   {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+            {D3DRS_ALPHATESTENABLE, FALSE},    {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS}, {D3DRS_FILLMODE, D3DFILL_SOLID},
+            {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF}, {D3DRS_COLORWRITEENABLE, 0xF}};
   for (const Rs& c : rs) {
     DWORD v = 0;
     dev->GetRenderState(c.s, &v);
@@ -305,9 +315,12 @@ TEST_F(DeviceTest, CreationChecksParameters) {
     D3DFORMAT f;
     HRESULT expected;
   } cases[] = {
-      {FALSE, 800, 600, D3DFMT_R5G6B5, D3D_OK},         {FALSE, 800, 600, D3DFMT_X8R8G8B8, D3D_OK},
-      {FALSE, 800, 600, D3DFMT_UNKNOWN, D3DERR_INVALIDCALL}, {FALSE, 801, 600, D3DFMT_X8R8G8B8, D3DERR_INVALIDCALL},
-      {TRUE, 0, 0, D3DFMT_X8R8G8B8, D3D_OK},            {TRUE, 0, 0, D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL},
+      {FALSE, 800, 600, D3DFMT_R5G6B5, D3D_OK},
+      {FALSE, 800, 600, D3DFMT_X8R8G8B8, D3D_OK},
+      {FALSE, 800, 600, D3DFMT_UNKNOWN, D3DERR_INVALIDCALL},
+      {FALSE, 801, 600, D3DFMT_X8R8G8B8, D3DERR_INVALIDCALL},
+      {TRUE, 0, 0, D3DFMT_X8R8G8B8, D3D_OK},
+      {TRUE, 0, 0, D3DFMT_A8R8G8B8, D3DERR_INVALIDCALL},
   };
   for (const Case& c : cases) {
     D3DPRESENT_PARAMETERS p{};

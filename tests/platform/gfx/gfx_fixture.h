@@ -92,8 +92,8 @@ class DeviceTest : public ::testing::Test {
                   DWORD color = 0xFFFFFFFF) {
     float x0 = static_cast<float>(x - 400 - 0.5), y0 = static_cast<float>(300 - y + 0.5);
     float x1 = x0 + w, y1 = y0 - h;
-    SpriteVertex v[4] = {{x0, y0, 1, color, 0, 0}, {x1, y0, 1, color, su, 0}, {x1, y1, 1, color, su, sv},
-                         {x0, y1, 1, color, 0, sv}};
+    SpriteVertex v[4] = {
+        {x0, y0, 1, color, 0, 0}, {x1, y0, 1, color, su, 0}, {x1, y1, 1, color, su, sv}, {x0, y1, 1, color, 0, sv}};
     DrawQuad(v, t);
   }
   uint32_t Pixel(int x, int y) {

@@ -70,7 +70,8 @@ class HeadlessPresentTest : public gfxtest::DeviceTest {
   }
   void TearDown() override {
     DeviceTest::TearDown();
-    for (const char* v : {"BRINDLEMOOR_HEADLESS", "BRINDLEMOOR_CAPTURE", "BRINDLEMOOR_CAPTURE_FRAMES", "BRINDLEMOOR_FRAME_MS"})
+    for (const char* v :
+         {"BRINDLEMOOR_HEADLESS", "BRINDLEMOOR_CAPTURE", "BRINDLEMOOR_CAPTURE_FRAMES", "BRINDLEMOOR_FRAME_MS"})
       unsetenv(v);
     plat::env::ResetForTests();
     std::filesystem::remove_all(dir);

@@ -68,10 +68,20 @@ TEST_P(RasterTest, SharedEdgesWriteEveryPixelOnce) {
     Quad a, b;
     int x0, y0, x1, y1;  // pixels strictly inside the union
   } cases[] = {
-      {"vertical edge at 37.3", {{10.2f, 37.3f, 37.3f, 10.2f}, {5.5f, 5.5f, 30.7f, 30.7f}},
-       {{37.3f, 60.1f, 60.1f, 37.3f}, {5.5f, 5.5f, 30.7f, 30.7f}}, 11, 6, 60, 30},
-      {"horizontal edge at 20.5", {{10, 50, 50, 10}, {10, 10, 20.5f, 20.5f}},
-       {{10, 50, 50, 10}, {20.5f, 20.5f, 40, 40}}, 10, 10, 49, 39},
+      {"vertical edge at 37.3",
+       {{10.2f, 37.3f, 37.3f, 10.2f}, {5.5f, 5.5f, 30.7f, 30.7f}},
+       {{37.3f, 60.1f, 60.1f, 37.3f}, {5.5f, 5.5f, 30.7f, 30.7f}},
+       11,
+       6,
+       60,
+       30},
+      {"horizontal edge at 20.5",
+       {{10, 50, 50, 10}, {10, 10, 20.5f, 20.5f}},
+       {{10, 50, 50, 10}, {20.5f, 20.5f, 40, 40}},
+       10,
+       10,
+       49,
+       39},
       {"slanted edge", {{10, 60, 40, 10}, {10, 10, 50, 50}}, {{60, 60, 40, 60}, {10, 50, 50, 10}}, 10, 10, 59, 49},
   };
   dev->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
@@ -149,8 +159,8 @@ TEST_P(RasterTest, BlendFactorsRoundAndSaturate) {
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, c.background, 1.0f, 0);
     dev->SetRenderState(D3DRS_SRCBLEND, c.src);
     dev->SetRenderState(D3DRS_DESTBLEND, c.dst);
-    ColorVertex v[4] = {{-400, 300, 1, c.colour}, {400, 300, 1, c.colour}, {400, -300, 1, c.colour},
-                        {-400, -300, 1, c.colour}};
+    ColorVertex v[4] = {
+        {-400, 300, 1, c.colour}, {400, 300, 1, c.colour}, {400, -300, 1, c.colour}, {-400, -300, 1, c.colour}};
     ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof v[0]), D3D_OK);
     EXPECT_EQ(Pixel(400, 300), c.expected) << std::hex << c.src << " " << c.dst << " " << c.colour;
     EXPECT_EQ(Pixel(0, 0), c.expected);
@@ -162,8 +172,8 @@ TEST_P(RasterTest, UntexturedQuadShowsItsVertexColours) {
   dev->SetVertexShader(gfxtest::kColorFvf);
   dev->SetTexture(0, nullptr);
   // Corners on pixel centres 0 and 255: red falls and blue rises by exactly one per pixel.
-  ColorVertex v[4] = {{-400, 300, 1, 0xFFFF0000}, {-145, 300, 1, 0xFF0000FF}, {-145, 290, 1, 0xFF0000FF},
-                      {-400, 290, 1, 0xFFFF0000}};
+  ColorVertex v[4] = {
+      {-400, 300, 1, 0xFFFF0000}, {-145, 300, 1, 0xFF0000FF}, {-145, 290, 1, 0xFF0000FF}, {-400, 290, 1, 0xFFFF0000}};
   ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof v[0]), D3D_OK);
   struct Case {
     int x;
@@ -177,8 +187,8 @@ TEST_P(RasterTest, R5G6B5TargetQuantisesAndBlendsTheStoredColour) {
   dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0);
   EXPECT_EQ(Pixel(10, 10), 0xFF103452u);
   dev->SetVertexShader(gfxtest::kColorFvf);
-  ColorVertex v[4] = {{-400, 300, 1, 0x80FFFFFF}, {400, 300, 1, 0x80FFFFFF}, {400, -300, 1, 0x80FFFFFF},
-                      {-400, -300, 1, 0x80FFFFFF}};
+  ColorVertex v[4] = {
+      {-400, 300, 1, 0x80FFFFFF}, {400, 300, 1, 0x80FFFFFF}, {400, -300, 1, 0x80FFFFFF}, {-400, -300, 1, 0x80FFFFFF}};
   ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof v[0]), D3D_OK);
   EXPECT_EQ(Pixel(10, 10), 0xFF8C9AADu);
 }
@@ -197,7 +207,9 @@ TEST_P(RasterTest, RotatedScaledFlippedQuad) {
   w._42 = 100.0f;
   w._44 = 1.0f;
   dev->SetTransform(D3DTS_WORLD, &w);
-  SpriteVertex v[4] = {{-1, 1, 1, 0xFFFFFFFF, 0, 0}, {1, 1, 1, 0xFFFFFFFF, 1, 0}, {1, -1, 1, 0xFFFFFFFF, 1, 1},
+  SpriteVertex v[4] = {{-1, 1, 1, 0xFFFFFFFF, 0, 0},
+                       {1, 1, 1, 0xFFFFFFFF, 1, 0},
+                       {1, -1, 1, 0xFFFFFFFF, 1, 1},
                        {-1, -1, 1, 0xFFFFFFFF, 0, 1}};
   DrawQuad(v, tex);
   // Texel (0,0) stays top left; (1,0) goes to the bottom left, (0,1) to the top right.
@@ -224,9 +236,9 @@ TEST_F(DeviceTest, FastPathsEqualTheReference) {
     }
     texelSets.push_back(texels);
   }
-  const DWORD blends[] = {D3DBLEND_ZERO,      D3DBLEND_ONE,          D3DBLEND_SRCCOLOR,     D3DBLEND_INVSRCCOLOR,
-                          D3DBLEND_SRCALPHA,  D3DBLEND_INVSRCALPHA,  D3DBLEND_DESTALPHA,    D3DBLEND_INVDESTALPHA,
-                          D3DBLEND_DESTCOLOR, D3DBLEND_INVDESTCOLOR, D3DBLEND_SRCALPHASAT,  D3DBLEND_BOTHSRCALPHA};
+  const DWORD blends[] = {D3DBLEND_ZERO,      D3DBLEND_ONE,          D3DBLEND_SRCCOLOR,    D3DBLEND_INVSRCCOLOR,
+                          D3DBLEND_SRCALPHA,  D3DBLEND_INVSRCALPHA,  D3DBLEND_DESTALPHA,   D3DBLEND_INVDESTALPHA,
+                          D3DBLEND_DESTCOLOR, D3DBLEND_INVDESTCOLOR, D3DBLEND_SRCALPHASAT, D3DBLEND_BOTHSRCALPHA};
   const DWORD ops[] = {D3DTOP_MODULATE, D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_DISABLE};
   auto pick = [&](auto& arr) { return arr[rng() % std::size(arr)]; };
   auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
@@ -280,7 +292,11 @@ TEST_F(DeviceTest, FastPathsEqualTheReference) {
         float u = uvs[k][0], v = uvs[k][1];
         if (kind == 2) u = static_cast<float>(real(-3, 3)), v = static_cast<float>(real(-3, 3));
         d.v[k] = {static_cast<float>(cx + x * std::cos(a) - y * std::sin(a)),
-                  static_cast<float>(cy + x * std::sin(a) + y * std::cos(a)), 1, col[k], u, v};
+                  static_cast<float>(cy + x * std::sin(a) + y * std::cos(a)),
+                  1,
+                  col[k],
+                  u,
+                  v};
       }
       d.prims = kind == 2 ? 1 + rng() % 2 : 2;
     }
