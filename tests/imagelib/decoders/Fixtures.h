@@ -34,7 +34,7 @@ struct Bytes : std::vector<uint8_t> {
   }
 };
 
-struct DibSpec {
+struct DibLayout {
   uint32_t headerSize = 40;
   int32_t width = 1;
   int32_t height = 1;
@@ -46,9 +46,9 @@ struct DibSpec {
   std::vector<uint8_t> bits;
 };
 
-inline DibSpec Dib(int32_t width, int32_t height, unsigned bitCount, uint32_t compression = 0,
-                   std::vector<uint8_t> bits = {}) {
-  DibSpec s;
+inline DibLayout Dib(int32_t width, int32_t height, unsigned bitCount, uint32_t compression = 0,
+                     std::vector<uint8_t> bits = {}) {
+  DibLayout s;
   s.width = width;
   s.height = height;
   s.bitCount = bitCount;
@@ -57,7 +57,7 @@ inline DibSpec Dib(int32_t width, int32_t height, unsigned bitCount, uint32_t co
   return s;
 }
 
-inline Bytes MakeDib(const DibSpec& s) {
+inline Bytes MakeDib(const DibLayout& s) {
   Bytes b;
   b.U32(s.headerSize).U32(static_cast<uint32_t>(s.width)).U32(static_cast<uint32_t>(s.height)).U16(1);
   b.U16(s.bitCount).U32(s.compression).U32(0).U32(0).U32(0).U32(s.colorsUsed).U32(0);
@@ -76,14 +76,14 @@ inline Bytes MakeBmp(const std::vector<uint8_t>& dib) {
   return b;
 }
 
-struct DdsSpec {
+struct DdsLayout {
   uint32_t width = 4, height = 4, mipCount = 1;
   uint32_t flags = 0x41, fourCc = 0, bits = 32;
   uint32_t green = 0xFF00, alpha = 0xFF000000;
   uint32_t caps2 = 0;
 };
 
-inline Bytes MakeDdsHeader(const DdsSpec& s) {
+inline Bytes MakeDdsHeader(const DdsLayout& s) {
   Bytes b;
   b.Str("DDS ").U32(124).U32(0).U32(s.height).U32(s.width).U32(0).U32(0).U32(s.mipCount);
   b.Zeros(44).U32(32).U32(s.flags).U32(s.fourCc).U32(s.bits).U32(0xFF0000).U32(s.green).U32(0xFF).U32(s.alpha);
@@ -91,7 +91,7 @@ inline Bytes MakeDdsHeader(const DdsSpec& s) {
   return b;
 }
 
-struct TgaSpec {
+struct TgaLayout {
   std::vector<uint8_t> id;
   unsigned mapType = 0, imageType = 2, mapFirst = 0, mapLength = 0, mapBits = 0;
   unsigned width = 1, height = 1, pixelBits = 32, descriptor = 0x20;
@@ -99,7 +99,7 @@ struct TgaSpec {
   std::vector<uint8_t> pixels;
 };
 
-inline Bytes MakeTga(const TgaSpec& s) {
+inline Bytes MakeTga(const TgaLayout& s) {
   Bytes b;
   b.U8(static_cast<unsigned>(s.id.size())).U8(s.mapType).U8(s.imageType).U16(s.mapFirst).U16(s.mapLength);
   b.U8(s.mapBits).U16(0).U16(0).U16(s.width).U16(s.height).U8(s.pixelBits).U8(s.descriptor);
@@ -108,7 +108,7 @@ inline Bytes MakeTga(const TgaSpec& s) {
 }
 
 // PNG through libpng. `rows` hold the samples as the file stores them (big-endian 16-bit samples).
-struct PngSpec {
+struct PngLayout {
   unsigned width = 1, height = 1;
   int colorType = 2, bitDepth = 8;
   std::vector<std::vector<uint8_t>> rows;
@@ -120,7 +120,7 @@ struct PngSpec {
   bool srgb = false;
   bool interlaced = false;
 };
-std::vector<uint8_t> EncodePng(const PngSpec& spec);
+std::vector<uint8_t> EncodePng(const PngLayout& layout);
 
 // JPEG through libjpeg: 1 component (grey), 3 (red, green, blue) or 4 (CMYK), rows top first.
 std::vector<uint8_t> EncodeJpeg(unsigned width, unsigned height, int components, const std::vector<uint8_t>& samples,

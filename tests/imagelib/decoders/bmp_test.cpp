@@ -7,7 +7,7 @@
 #include "tests/imagelib/decoders/Fixtures.h"
 
 using fixtures::Bytes;
-using fixtures::DibSpec;
+using fixtures::DibLayout;
 using fixtures::MakeBmp;
 using fixtures::MakeDib;
 using Rows = std::vector<std::vector<uint8_t>>;
@@ -60,10 +60,10 @@ TEST(DibDecoder, PlainDepthsBothRowOrders) {
   for (const Case& c : cases) {
     for (bool topFirst : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.bits << " bits, top first " << topFirst);
-      DibSpec spec = fixtures::Dib(c.width, topFirst ? -2 : 2, c.bits);
-      if (c.bits <= 8) spec.colorTable.assign(4u << c.bits, 0);
-      spec.bits = topFirst ? Concat(c.fileRows) : Concat({c.fileRows[1], c.fileRows[0]});
-      const Bytes bmp = MakeBmp(MakeDib(spec));
+      DibLayout layout = fixtures::Dib(c.width, topFirst ? -2 : 2, c.bits);
+      if (c.bits <= 8) layout.colorTable.assign(4u << c.bits, 0);
+      layout.bits = topFirst ? Concat(c.fileRows) : Concat({c.fileRows[1], c.fileRows[0]});
+      const Bytes bmp = MakeBmp(MakeDib(layout));
       DecodedImage image;
       ASSERT_EQ(image.DecodeBmp(bmp.data(), bmp.size()), S_OK);
       EXPECT_EQ(image.Format, c.format);
@@ -75,7 +75,7 @@ TEST(DibDecoder, PlainDepthsBothRowOrders) {
       const bool inPlace = topFirst && c.bits >= 8;
       EXPECT_EQ(image.OwnsPixels, !inPlace);
       if (inPlace) {
-        EXPECT_EQ(image.Pixels, bmp.data() + bmp.size() - spec.bits.size());
+        EXPECT_EQ(image.Pixels, bmp.data() + bmp.size() - layout.bits.size());
       }
     }
   }
@@ -84,10 +84,10 @@ TEST(DibDecoder, PlainDepthsBothRowOrders) {
 TEST(DibDecoder, PaletteTakesFileColoursThenOpaqueWhite) {
   for (uint32_t colorsUsed : {16u, 300u}) {
     SCOPED_TRACE(colorsUsed);
-    DibSpec spec = fixtures::Dib(1, 1, 8, 0, {42, 0, 0, 0});
-    spec.colorsUsed = colorsUsed;
-    for (uint32_t i = 0; i < colorsUsed; ++i) spec.colorTable.insert(spec.colorTable.end(), {uint8_t(i), 2, 3, 9});
-    const Bytes dib = MakeDib(spec);
+    DibLayout layout = fixtures::Dib(1, 1, 8, 0, {42, 0, 0, 0});
+    layout.colorsUsed = colorsUsed;
+    for (uint32_t i = 0; i < colorsUsed; ++i) layout.colorTable.insert(layout.colorTable.end(), {uint8_t(i), 2, 3, 9});
+    const Bytes dib = MakeDib(layout);
     DecodedImage image;
     ASSERT_EQ(image.DecodeDib(dib.data(), dib.size()), S_OK);
     ASSERT_NE(image.Palette, nullptr);
@@ -123,10 +123,10 @@ TEST(DibDecoder, BitFieldFormats) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.bits << " bits, format " << c.format);
-    DibSpec spec = fixtures::Dib(1, -1, c.bits, 3, {0x11, 0x22, 0x33, 0x44});
-    spec.headerSize = 108;
-    spec.masks[0] = c.red, spec.masks[1] = c.green, spec.masks[2] = c.blue, spec.masks[3] = c.alpha;
-    const Bytes dib = MakeDib(spec);
+    DibLayout layout = fixtures::Dib(1, -1, c.bits, 3, {0x11, 0x22, 0x33, 0x44});
+    layout.headerSize = 108;
+    layout.masks[0] = c.red, layout.masks[1] = c.green, layout.masks[2] = c.blue, layout.masks[3] = c.alpha;
+    const Bytes dib = MakeDib(layout);
     DecodedImage image;
     if (c.format == D3DFMT_UNKNOWN) {
       EXPECT_EQ(image.DecodeDib(dib.data(), dib.size()), E_FAIL);
@@ -135,7 +135,7 @@ TEST(DibDecoder, BitFieldFormats) {
     ASSERT_EQ(image.DecodeDib(dib.data(), dib.size()), S_OK);
     EXPECT_EQ(image.Format, c.format);
     EXPECT_EQ(std::vector<uint8_t>(image.Pixels, image.Pixels + c.bits / 8),
-              std::vector<uint8_t>(spec.bits.begin(), spec.bits.begin() + c.bits / 8));
+              std::vector<uint8_t>(layout.bits.begin(), layout.bits.begin() + c.bits / 8));
   }
 }
 
@@ -167,9 +167,9 @@ TEST(DibDecoder, RunLengthStreams) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DibSpec spec = fixtures::Dib(c.width, c.height, c.bits, c.compression, c.stream);
-    spec.colorTable.assign(4u << c.bits, 0);
-    const Bytes dib = MakeDib(spec);
+    DibLayout layout = fixtures::Dib(c.width, c.height, c.bits, c.compression, c.stream);
+    layout.colorTable.assign(4u << c.bits, 0);
+    const Bytes dib = MakeDib(layout);
     DecodedImage image;
     ASSERT_EQ(image.DecodeDib(dib.data(), dib.size()), S_OK);
     EXPECT_EQ(image.Format, D3DFMT_P8);
@@ -179,14 +179,14 @@ TEST(DibDecoder, RunLengthStreams) {
 }
 
 TEST(DibDecoder, RefusesDamagedHeaders) {
-  auto dib = [](DibSpec spec) { return MakeDib(spec); };
+  auto dib = [](DibLayout layout) { return MakeDib(layout); };
   auto patched = [](Bytes bytes, size_t at, uint32_t value, unsigned width) {
     for (unsigned i = 0; i < width; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
     return bytes;
   };
-  const DibSpec plain = fixtures::Dib(2, 2, 24, 0, std::vector<uint8_t>(16, 0));
+  const DibLayout plain = fixtures::Dib(2, 2, 24, 0, std::vector<uint8_t>(16, 0));
   auto with = [&](auto change) {
-    DibSpec s = plain;
+    DibLayout s = plain;
     change(s);
     return dib(s);
   };
@@ -199,26 +199,26 @@ TEST(DibDecoder, RefusesDamagedHeaders) {
       {"shorter than a header", Bytes().Zeros(39), E_FAIL},
       {"header size below 40", patched(dib(plain), 0, 39, 4), E_FAIL},
       {"header size beyond the data", patched(dib(plain), 0, 1000, 4), E_FAIL},
-      {"more colours than bytes", with([](DibSpec& s) { s.colorsUsed = 20; }), E_FAIL},
-      {"colour count that would wrap", with([](DibSpec& s) { s.colorsUsed = 0xFFFFFFFF; }), E_FAIL},
+      {"more colours than bytes", with([](DibLayout& s) { s.colorsUsed = 20; }), E_FAIL},
+      {"colour count that would wrap", with([](DibLayout& s) { s.colorsUsed = 0xFFFFFFFF; }), E_FAIL},
       {"two planes", patched(dib(plain), 12, 2, 2), E_FAIL},
-      {"width 0", with([](DibSpec& s) { s.width = 0; }), E_FAIL},
-      {"negative width", with([](DibSpec& s) { s.width = -2; }), E_FAIL},
-      {"height 0", with([](DibSpec& s) { s.height = 0; }), E_FAIL},
-      {"most negative height", with([](DibSpec& s) { s.height = INT_MIN; }), E_FAIL},
-      {"width above the cap", with([](DibSpec& s) { s.width = 16385; }), E_FAIL},
-      {"picture above the size cap", with([](DibSpec& s) { s.width = s.height = 16384, s.bitCount = 32; }), E_FAIL},
-      {"rows beyond the data", with([](DibSpec& s) { s.bits.resize(15); }), E_FAIL},
-      {"two bits per pixel", with([](DibSpec& s) { s.bitCount = 2, s.colorTable.assign(16, 0); }), E_FAIL},
+      {"width 0", with([](DibLayout& s) { s.width = 0; }), E_FAIL},
+      {"negative width", with([](DibLayout& s) { s.width = -2; }), E_FAIL},
+      {"height 0", with([](DibLayout& s) { s.height = 0; }), E_FAIL},
+      {"most negative height", with([](DibLayout& s) { s.height = INT_MIN; }), E_FAIL},
+      {"width above the cap", with([](DibLayout& s) { s.width = 16385; }), E_FAIL},
+      {"picture above the size cap", with([](DibLayout& s) { s.width = s.height = 16384, s.bitCount = 32; }), E_FAIL},
+      {"rows beyond the data", with([](DibLayout& s) { s.bits.resize(15); }), E_FAIL},
+      {"two bits per pixel", with([](DibLayout& s) { s.bitCount = 2, s.colorTable.assign(16, 0); }), E_FAIL},
       {"top-first run lengths",
-       with([](DibSpec& s) { s.height = -2, s.compression = 1, s.bitCount = 8, s.colorTable.assign(1024, 0); }),
+       with([](DibLayout& s) { s.height = -2, s.compression = 1, s.bitCount = 8, s.colorTable.assign(1024, 0); }),
        E_FAIL},
-      {"rle8 at 4 bits", with([](DibSpec& s) { s.compression = 1, s.bitCount = 4, s.colorTable.assign(64, 0); }),
+      {"rle8 at 4 bits", with([](DibLayout& s) { s.compression = 1, s.bitCount = 4, s.colorTable.assign(64, 0); }),
        E_FAIL},
-      {"rle4 at 8 bits", with([](DibSpec& s) { s.compression = 2, s.bitCount = 8, s.colorTable.assign(1024, 0); }),
+      {"rle4 at 8 bits", with([](DibLayout& s) { s.compression = 2, s.bitCount = 8, s.colorTable.assign(1024, 0); }),
        E_FAIL},
-      {"bit fields with a short header", with([](DibSpec& s) { s.compression = 3; }), E_FAIL},
-      {"compression above 3", with([](DibSpec& s) { s.compression = 4; }), E_NOTIMPL},
+      {"bit fields with a short header", with([](DibLayout& s) { s.compression = 3; }), E_FAIL},
+      {"compression above 3", with([](DibLayout& s) { s.compression = 4; }), E_NOTIMPL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

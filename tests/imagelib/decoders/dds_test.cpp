@@ -4,19 +4,19 @@
 #include "tests/imagelib/decoders/Fixtures.h"
 
 using fixtures::Bytes;
-using fixtures::DdsSpec;
+using fixtures::DdsLayout;
 using fixtures::MakeDdsHeader;
 
 namespace {
 
-DdsSpec Plain(uint32_t flags, uint32_t bits, uint32_t green, uint32_t alpha) {
-  DdsSpec s;
+DdsLayout Plain(uint32_t flags, uint32_t bits, uint32_t green, uint32_t alpha) {
+  DdsLayout s;
   s.flags = flags, s.bits = bits, s.green = green, s.alpha = alpha;
   return s;
 }
 
-DdsSpec Sized(uint32_t width, uint32_t height, uint32_t mips, uint32_t fourCc = 0) {
-  DdsSpec s = Plain(0x40, 32, 0xFF00, 0);
+DdsLayout Sized(uint32_t width, uint32_t height, uint32_t mips, uint32_t fourCc = 0) {
+  DdsLayout s = Plain(0x40, 32, 0xFF00, 0);
   s.width = width, s.height = height, s.mipCount = mips, s.fourCc = fourCc;
   return s;
 }
@@ -25,7 +25,7 @@ DdsSpec Sized(uint32_t width, uint32_t height, uint32_t mips, uint32_t fourCc = 
 
 TEST(DdsDecoder, PlainFormatsByFlagsBitsAndMasks) {
   struct Case {
-    DdsSpec spec;
+    DdsLayout layout;
     D3DFORMAT format;  // D3DFMT_UNKNOWN: refused
     uint32_t pitch;
   };
@@ -42,9 +42,9 @@ TEST(DdsDecoder, PlainFormatsByFlagsBitsAndMasks) {
       {Plain(0x40, 16, 0xF0, 0), D3DFMT_UNKNOWN, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "flags " << c.spec.flags << " bits " << c.spec.bits << " alpha "
-                                    << c.spec.alpha);
-    Bytes file = MakeDdsHeader(c.spec);
+    SCOPED_TRACE(testing::Message() << "flags " << c.layout.flags << " bits " << c.layout.bits << " alpha "
+                                    << c.layout.alpha);
+    Bytes file = MakeDdsHeader(c.layout);
     file.Zeros(4 * 4 * 4);
     DecodedImage image;
     if (c.format == D3DFMT_UNKNOWN) {
@@ -73,9 +73,9 @@ TEST(DdsDecoder, BlockFormatsWithMipChains) {
                         {"DXT5", D3DFMT_DXT5, 16}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    DdsSpec spec = Sized(8, 4, 4, static_cast<uint32_t>(c.format));
-    spec.flags = 0;  // the four-character code decides, whatever the flags say
-    Bytes file = MakeDdsHeader(spec);
+    DdsLayout layout = Sized(8, 4, 4, static_cast<uint32_t>(c.format));
+    layout.flags = 0;  // the four-character code decides, whatever the flags say
+    Bytes file = MakeDdsHeader(layout);
     // Levels 8x4, 4x2, 2x1 and 1x1: two blocks, then one block each.
     file.Zeros(5 * c.blockBytes);
     DecodedImage image;
@@ -113,9 +113,9 @@ TEST(DdsDecoder, MipCountIsLimitedToTheFullChain) {
 }
 
 TEST(DdsDecoder, CubeMapsNeedAllSixFaces) {
-  DdsSpec spec = Sized(2, 2, 2);
-  spec.caps2 = 0x200 | 0xFC00;
-  Bytes file = MakeDdsHeader(spec);
+  DdsLayout layout = Sized(2, 2, 2);
+  layout.caps2 = 0x200 | 0xFC00;
+  Bytes file = MakeDdsHeader(layout);
   file.Zeros(6 * (16 + 4));
   DecodedImage image;
   ASSERT_EQ(image.DecodeDds(file.data(), file.size()), S_OK);
@@ -136,8 +136,8 @@ TEST(DdsDecoder, CubeMapsNeedAllSixFaces) {
   EXPECT_EQ(image.DecodeDds(file.data(), file.size() - 1), E_FAIL);
 
   for (uint32_t someFaces : {0x400u, 0x7C00u, 0xF800u}) {
-    spec.caps2 = 0x200 | someFaces;
-    Bytes partial = MakeDdsHeader(spec);
+    layout.caps2 = 0x200 | someFaces;
+    Bytes partial = MakeDdsHeader(layout);
     partial.Zeros(6 * 20);
     EXPECT_EQ(image.DecodeDds(partial.data(), partial.size()), E_FAIL) << someFaces;
   }

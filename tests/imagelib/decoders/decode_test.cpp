@@ -8,21 +8,21 @@ using fixtures::Bytes;
 
 namespace {
 
-fixtures::PngSpec GreyPng() {
-  fixtures::PngSpec s;
+fixtures::PngLayout GreyPng() {
+  fixtures::PngLayout s;
   s.width = 3, s.height = 2, s.colorType = PNG_COLOR_TYPE_GRAY, s.bitDepth = 8;
   s.rows = {{1, 2, 3}, {4, 5, 6}};
   return s;
 }
 
 Bytes Tga() {
-  fixtures::TgaSpec s;
+  fixtures::TgaLayout s;
   s.width = 5, s.height = 1, s.imageType = 3, s.pixelBits = 8, s.pixels = {1, 2, 3, 4, 5};
   return fixtures::MakeTga(s);
 }
 
 Bytes Dds() {
-  fixtures::DdsSpec s;
+  fixtures::DdsLayout s;
   s.width = 4, s.height = 8, s.mipCount = 3, s.fourCc = D3DFMT_DXT5;
   return fixtures::MakeDdsHeader(s).Zeros(32 + 16 + 16);
 }

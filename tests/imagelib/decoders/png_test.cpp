@@ -6,13 +6,13 @@
 #include "tests/imagelib/decoders/Fixtures.h"
 
 using fixtures::EncodePng;
-using fixtures::PngSpec;
+using fixtures::PngLayout;
 using Row = std::vector<uint8_t>;
 
 namespace {
 
-PngSpec Png(unsigned width, unsigned height, int colorType, int bitDepth, std::vector<Row> rows) {
-  PngSpec s;
+PngLayout Png(unsigned width, unsigned height, int colorType, int bitDepth, std::vector<Row> rows) {
+  PngLayout s;
   s.width = width, s.height = height, s.colorType = colorType, s.bitDepth = bitDepth;
   s.rows = std::move(rows);
   return s;
@@ -40,21 +40,21 @@ std::vector<uint8_t> WithSides(std::vector<uint8_t> png, uint32_t width, uint32_
 }  // namespace
 
 TEST(PngDecoder, ColourTypesDepthsAndTransparency) {
-  PngSpec greyKey = Png(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{0, 200}});
+  PngLayout greyKey = Png(2, 1, PNG_COLOR_TYPE_GRAY, 8, {{0, 200}});
   greyKey.trnsColor = true, greyKey.trnsGray = 200;
-  PngSpec colourKey = Png(2, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}});
+  PngLayout colourKey = Png(2, 1, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}});
   colourKey.trnsColor = true, colourKey.trnsRed = 1, colourKey.trnsGreen = 2, colourKey.trnsBlue = 3;
-  PngSpec interlaced = Png(3, 3, PNG_COLOR_TYPE_GRAY, 8, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+  PngLayout interlaced = Png(3, 3, PNG_COLOR_TYPE_GRAY, 8, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
   interlaced.interlaced = true;
-  PngSpec srgb = Png(1, 1, PNG_COLOR_TYPE_RGB, 8, {{10, 128, 250}});
+  PngLayout srgb = Png(1, 1, PNG_COLOR_TYPE_RGB, 8, {{10, 128, 250}});
   srgb.srgb = true;
-  PngSpec linear = Png(1, 1, PNG_COLOR_TYPE_GRAY, 8, {{128}});
+  PngLayout linear = Png(1, 1, PNG_COLOR_TYPE_GRAY, 8, {{128}});
   linear.gamma = 1.0;
-  PngSpec matched = Png(1, 1, PNG_COLOR_TYPE_GRAY, 8, {{128}});
+  PngLayout matched = Png(1, 1, PNG_COLOR_TYPE_GRAY, 8, {{128}});
   matched.gamma = 1 / 2.2;
   struct Case {
     const char* name;
-    PngSpec spec;
+    PngLayout layout;
     D3DFORMAT format;
     std::vector<Row> expected;
   };
@@ -79,12 +79,12 @@ TEST(PngDecoder, ColourTypesDepthsAndTransparency) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<uint8_t> file = EncodePng(c.spec);
+    const std::vector<uint8_t> file = EncodePng(c.layout);
     DecodedImage image;
     ASSERT_EQ(image.DecodePng(file.data(), file.size()), S_OK);
     EXPECT_EQ(image.Format, c.format);
-    EXPECT_EQ(image.Rect.right, static_cast<LONG>(c.spec.width));
-    EXPECT_EQ(image.Rect.bottom, static_cast<LONG>(c.spec.height));
+    EXPECT_EQ(image.Rect.right, static_cast<LONG>(c.layout.width));
+    EXPECT_EQ(image.Rect.bottom, static_cast<LONG>(c.layout.height));
     EXPECT_TRUE(image.OwnsPixels);
     EXPECT_EQ(image.Palette, nullptr);
     EXPECT_EQ(RowsOf(image, c.expected[0].size()), c.expected);
@@ -113,11 +113,11 @@ TEST(PngDecoder, PaletteKeepsIndicesAndTakesAlphaFromTransparency) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PngSpec spec = Png(4, 1, PNG_COLOR_TYPE_PALETTE, c.bitDepth, {c.packed});
-    spec.palette = {10, 20, 30, 128, 128, 128, 250, 240, 230};
-    spec.trnsAlpha = {0, 99};
-    spec.gamma = c.gamma;
-    const std::vector<uint8_t> file = EncodePng(spec);
+    PngLayout layout = Png(4, 1, PNG_COLOR_TYPE_PALETTE, c.bitDepth, {c.packed});
+    layout.palette = {10, 20, 30, 128, 128, 128, 250, 240, 230};
+    layout.trnsAlpha = {0, 99};
+    layout.gamma = c.gamma;
+    const std::vector<uint8_t> file = EncodePng(layout);
     DecodedImage image;
     ASSERT_EQ(image.DecodePng(file.data(), file.size()), S_OK);
     EXPECT_EQ(image.Format, D3DFMT_P8);

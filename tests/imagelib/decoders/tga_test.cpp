@@ -5,22 +5,23 @@
 
 using fixtures::Bytes;
 using fixtures::MakeTga;
-using fixtures::TgaSpec;
+using fixtures::TgaLayout;
 using Rows = std::vector<std::vector<uint8_t>>;
 
 namespace {
 
-TgaSpec Grey(unsigned width, unsigned height, unsigned descriptor, std::vector<uint8_t> pixels, bool packets = false) {
-  TgaSpec s;
+TgaLayout Grey(unsigned width, unsigned height, unsigned descriptor, std::vector<uint8_t> pixels,
+               bool packets = false) {
+  TgaLayout s;
   s.imageType = packets ? 11 : 3;
   s.width = width, s.height = height, s.pixelBits = 8, s.descriptor = descriptor;
   s.pixels = std::move(pixels);
   return s;
 }
 
-TgaSpec Mapped(unsigned mapFirst, unsigned mapLength, unsigned mapBits, std::vector<uint8_t> map,
-               std::vector<uint8_t> pixels) {
-  TgaSpec s;
+TgaLayout Mapped(unsigned mapFirst, unsigned mapLength, unsigned mapBits, std::vector<uint8_t> map,
+                 std::vector<uint8_t> pixels) {
+  TgaLayout s;
   s.mapType = 1, s.imageType = 1, s.mapFirst = mapFirst, s.mapLength = mapLength, s.mapBits = mapBits;
   s.width = static_cast<unsigned>(pixels.size()), s.pixelBits = 8;
   s.map = std::move(map);
@@ -57,9 +58,9 @@ TEST(TgaDecoder, ColourMapEntriesLandFromTheFirstIndex) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mapBits);
-    TgaSpec spec = Mapped(1, 2, c.mapBits, c.map, {1, 2, 0});
-    spec.id = {'i', 'd', '!'};
-    const Bytes file = MakeTga(spec);
+    TgaLayout layout = Mapped(1, 2, c.mapBits, c.map, {1, 2, 0});
+    layout.id = {'i', 'd', '!'};
+    const Bytes file = MakeTga(layout);
     DecodedImage image;
     ASSERT_EQ(image.DecodeTga(file.data(), file.size()), S_OK);
     EXPECT_EQ(image.Format, D3DFMT_P8);
@@ -84,27 +85,27 @@ TEST(TgaDecoder, TrueColourAndGreyFormats) {
                         {3, 8, D3DFMT_L8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pixelBits);
-    TgaSpec spec;
-    spec.imageType = c.imageType, spec.pixelBits = c.pixelBits, spec.width = 2;
-    spec.pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+    TgaLayout layout;
+    layout.imageType = c.imageType, layout.pixelBits = c.pixelBits, layout.width = 2;
+    layout.pixels = {1, 2, 3, 4, 5, 6, 7, 8};
     const size_t bytes = (c.pixelBits + 7) / 8;
-    spec.pixels.resize(2 * bytes);
+    layout.pixels.resize(2 * bytes);
     // A colour map on a true-colour picture is skipped over.
-    spec.mapType = 1, spec.mapLength = 1, spec.mapBits = 24, spec.map = {9, 9, 9};
-    const Bytes file = MakeTga(spec);
+    layout.mapType = 1, layout.mapLength = 1, layout.mapBits = 24, layout.map = {9, 9, 9};
+    const Bytes file = MakeTga(layout);
     DecodedImage image;
     ASSERT_EQ(image.DecodeTga(file.data(), file.size()), S_OK);
     EXPECT_EQ(image.Format, c.format);
     EXPECT_EQ(image.RowPitch, 2 * bytes);
     EXPECT_EQ(image.Palette, nullptr);
-    EXPECT_EQ(RowsOf(image), (Rows{spec.pixels}));
+    EXPECT_EQ(RowsOf(image), (Rows{layout.pixels}));
   }
 }
 
 TEST(TgaDecoder, FourOrientationsAndPackets) {
   struct Case {
     const char* name;
-    TgaSpec spec;
+    TgaLayout layout;
     Rows expected;
     bool inPlace;
   };
@@ -122,7 +123,7 @@ TEST(TgaDecoder, FourOrientationsAndPackets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes file = MakeTga(c.spec);
+    const Bytes file = MakeTga(c.layout);
     DecodedImage image;
     ASSERT_EQ(image.DecodeTga(file.data(), file.size()), S_OK);
     EXPECT_EQ(image.Format, D3DFMT_L8);
@@ -133,7 +134,7 @@ TEST(TgaDecoder, FourOrientationsAndPackets) {
     }
   }
 
-  TgaSpec colour;
+  TgaLayout colour;
   colour.imageType = 10, colour.width = 3, colour.pixelBits = 32;
   colour.pixels = {0x82, 1, 2, 3, 4};
   const Bytes file = MakeTga(colour);
@@ -144,39 +145,39 @@ TEST(TgaDecoder, FourOrientationsAndPackets) {
 }
 
 TEST(TgaDecoder, RefusesBadHeadersAndShortData) {
-  auto with = [](TgaSpec spec, auto change) {
-    change(spec);
-    return MakeTga(spec);
+  auto with = [](TgaLayout layout, auto change) {
+    change(layout);
+    return MakeTga(layout);
   };
-  const TgaSpec grey = Grey(2, 2, 0x20, {1, 2, 3, 4});
-  const TgaSpec mapped = Mapped(0, 2, 24, {1, 2, 3, 4, 5, 6}, {0, 1});
+  const TgaLayout grey = Grey(2, 2, 0x20, {1, 2, 3, 4});
+  const TgaLayout mapped = Mapped(0, 2, 24, {1, 2, 3, 4, 5, 6}, {0, 1});
   struct Case {
     const char* name;
     Bytes file;
   };
   const Case cases[] = {
       {"shorter than the header", Bytes().Zeros(17)},
-      {"colour-map type 2", with(grey, [](TgaSpec& s) { s.mapType = 2; })},
-      {"image type with bit 2", with(grey, [](TgaSpec& s) { s.imageType = 7; })},
-      {"image type 0", with(grey, [](TgaSpec& s) { s.imageType = 8; })},
-      {"width 0", with(grey, [](TgaSpec& s) { s.width = 0; })},
-      {"height 0", with(grey, [](TgaSpec& s) { s.height = 0; })},
-      {"side above the cap", with(grey, [](TgaSpec& s) { s.width = 16385, s.pixels.assign(4 * 16385, 0); })},
-      {"grey at 16 bits", with(grey, [](TgaSpec& s) { s.pixelBits = 16, s.pixels.resize(8); })},
-      {"true colour at 8 bits", with(grey, [](TgaSpec& s) { s.imageType = 2; })},
-      {"colour-mapped without a map", with(mapped, [](TgaSpec& s) { s.mapType = 0, s.map.clear(); })},
-      {"colour-mapped at 16 bits", with(mapped, [](TgaSpec& s) { s.pixelBits = 16, s.pixels.resize(4); })},
-      {"map entries of 8 bits", with(mapped, [](TgaSpec& s) { s.mapBits = 8, s.map.resize(2); })},
-      {"map beyond 256 entries", with(mapped, [](TgaSpec& s) { s.mapFirst = 255; })},
+      {"colour-map type 2", with(grey, [](TgaLayout& s) { s.mapType = 2; })},
+      {"image type with bit 2", with(grey, [](TgaLayout& s) { s.imageType = 7; })},
+      {"image type 0", with(grey, [](TgaLayout& s) { s.imageType = 8; })},
+      {"width 0", with(grey, [](TgaLayout& s) { s.width = 0; })},
+      {"height 0", with(grey, [](TgaLayout& s) { s.height = 0; })},
+      {"side above the cap", with(grey, [](TgaLayout& s) { s.width = 16385, s.pixels.assign(4 * 16385, 0); })},
+      {"grey at 16 bits", with(grey, [](TgaLayout& s) { s.pixelBits = 16, s.pixels.resize(8); })},
+      {"true colour at 8 bits", with(grey, [](TgaLayout& s) { s.imageType = 2; })},
+      {"colour-mapped without a map", with(mapped, [](TgaLayout& s) { s.mapType = 0, s.map.clear(); })},
+      {"colour-mapped at 16 bits", with(mapped, [](TgaLayout& s) { s.pixelBits = 16, s.pixels.resize(4); })},
+      {"map entries of 8 bits", with(mapped, [](TgaLayout& s) { s.mapBits = 8, s.map.resize(2); })},
+      {"map beyond 256 entries", with(mapped, [](TgaLayout& s) { s.mapFirst = 255; })},
       {"id longer than the data",
        [&] {
          Bytes b = MakeTga(grey);
          b[0] = 200;
          return b;
        }()},
-      {"map longer than the data", with(mapped, [](TgaSpec& s) { s.mapLength = 40, s.pixels.clear(); })},
-      {"pixels short in place", with(grey, [](TgaSpec& s) { s.pixels.pop_back(); })},
-      {"pixels short when copied", with(grey, [](TgaSpec& s) { s.descriptor = 0, s.pixels.pop_back(); })},
+      {"map longer than the data", with(mapped, [](TgaLayout& s) { s.mapLength = 40, s.pixels.clear(); })},
+      {"pixels short in place", with(grey, [](TgaLayout& s) { s.pixels.pop_back(); })},
+      {"pixels short when copied", with(grey, [](TgaLayout& s) { s.descriptor = 0, s.pixels.pop_back(); })},
       {"packets end early", MakeTga(Grey(2, 2, 0x20, {0x81, 1}, true))},
       {"repeat packet without its pixel", MakeTga(Grey(2, 2, 0x20, {0x83}, true))},
       {"raw packet short", MakeTga(Grey(2, 2, 0x20, {0x03, 1, 2, 3}, true))},

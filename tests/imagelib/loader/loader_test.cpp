@@ -155,9 +155,9 @@ TEST(LoadSurfaceFromFileInMemory, RefusesMissingArgumentsAndUnreadableData) {
 }
 
 TEST(LoadSurfaceFromFileInMemory, DdsLoadsItsFirstLevelAndCountsTheChain) {
-  fixtures::DdsSpec spec;
-  spec.width = 2, spec.height = 2, spec.mipCount = 2, spec.flags = 0x41, spec.bits = 32;
-  Bytes dds = fixtures::MakeDdsHeader(spec);
+  fixtures::DdsLayout layout;
+  layout.width = 2, layout.height = 2, layout.mipCount = 2, layout.flags = 0x41, layout.bits = 32;
+  Bytes dds = fixtures::MakeDdsHeader(layout);
   for (uint32_t v : {kRed, kGreen, kBlue, kWhite, 0x80112233u}) dds.U32(v);
   MemorySurface surface = Argb(2, 2);
   ImageInfo info{};
@@ -171,10 +171,10 @@ TEST(LoadSurfaceFromFileInMemory, DdsLoadsItsFirstLevelAndCountsTheChain) {
 }
 
 TEST(LoadSurfaceFromFileInMemory, PaletteAndColourKeyReachTheBlit) {
-  fixtures::DibSpec spec = fixtures::Dib(2, 1, 8, 0, {0, 1, 0, 0});
-  spec.colorsUsed = 2;
-  spec.colorTable = {255, 0, 255, 0, 10, 20, 30, 0};  // magenta, then (30, 20, 10)
-  const Bytes bmp = fixtures::MakeBmp(fixtures::MakeDib(spec));
+  fixtures::DibLayout layout = fixtures::Dib(2, 1, 8, 0, {0, 1, 0, 0});
+  layout.colorsUsed = 2;
+  layout.colorTable = {255, 0, 255, 0, 10, 20, 30, 0};  // magenta, then (30, 20, 10)
+  const Bytes bmp = fixtures::MakeBmp(fixtures::MakeDib(layout));
   MemorySurface surface = Argb(2, 1);
   ASSERT_EQ(LoadSurfaceFromFileInMemory(&surface, nullptr, nullptr, bmp.data(), bmp.size(), nullptr, ImageFilterNone,
                                         0xFFFF00FF, nullptr),
