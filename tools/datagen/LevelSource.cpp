@@ -155,13 +155,13 @@ std::vector<LevelProblem> CheckLevel(const LevelRecord& level, const LevelLines&
       continue;
     }
     if (freeSeen) fail(lines.level, "treasure slot " + std::to_string(s) + " is used after a free slot");
-    if (t.Values[s] > 6) fail(lines.level, "treasure slot " + std::to_string(s) + " holds more than 6 bars");
     if (col < 0 || row < 0 || uint32_t(col) >= w || uint32_t(row) >= w) {
       fail(lines.level, "treasure slot " + std::to_string(s) + " lies outside the grid");
       continue;
     }
     const size_t index = size_t(row) * w + col;
     const int line = ObjectLine(lines, index);
+    if (t.Values[s] > 6) fail(line, "treasure slot " + std::to_string(s) + " holds more than 6 bars");
     if (kind != kGold && kind != kSilver)
       fail(line, "treasure slot " + std::to_string(s) + " has kind " + std::to_string(kind));
     else if (level.ObjectGrid[index] != kind)
@@ -439,7 +439,7 @@ class Parser {
       level.CameraStartY = -(top + level.Height / 2 - 300);
     }
 
-    Map(d.ground, d.groundLine, n, "[ground]", {{'.', 1}, {'#', 2}}, level.GroundMap);
+    Map(d.ground, d.groundLine, n, "[ground]", {{'.', 1}, {':', 2}}, level.GroundMap);
     if (d.groundLine) d.lines.fields["ground"] = d.groundLine;
     Map(d.corners, d.cornersLine, n - 1, "[corners]", {{'.', 0}, {'+', 1}}, level.CornerMap);
     if (d.cornersLine) d.lines.fields["corners"] = d.cornersLine;
