@@ -1,0 +1,130 @@
+// The real executable, run headless (and under Xvfb when it is there) on a minimal game folder.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "playerdata/LevelRecord.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  stdfs::path dir, root, settings;
+  void SetUp() override {
+    dir = stdfs::temp_directory_path() /
+          ("bm_program_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    stdfs::remove_all(dir);
+    root = dir / "game";
+    settings = dir / "settings";
+    stdfs::create_directories(root / "Data" / "Config");
+    stdfs::create_directories(root / "packs");
+    stdfs::create_directories(settings);
+    WriteFile(root / "Data" / "Config" / "Config.ini",
+              "[CONFIG]\r\nFullScreen=0\r\nLoadingLog=0\r\nD3DManaged=1\r\nDepth=32\r\nVsync=1\r\nShowFPS=0\r\n"
+              "DebugCheats=0\r\nDefaultVolumeMusic=100\r\nDefaultVolumeSound=70\r\nShowHints=1\r\n");
+    std::vector<uint8_t> pack = WritePack({MakeDefaultLevel()});
+    WriteFile(root / "packs" / "formenu.kq", std::string(pack.begin(), pack.end()));
+    // The loading screen's pictures: a missing one would open a modal error box in a real window.
+    stdfs::create_directories(root / "data" / "menu" / "custom");
+    WriteFile(root / "data" / "menu" / "loading.dds", SolidDds(8, 8));
+    WriteFile(root / "data" / "menu" / "progress.dds", SolidDds(8, 8));
+    WriteFile(root / "data" / "menu" / "custom" / "name.dds", SolidDds(8, 8));
+  }
+  static std::string SolidDds(uint32_t w, uint32_t h) {
+    std::string b = "DDS ";
+    auto put = [&](uint32_t v) {
+      for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    for (uint32_t v : {124u, 0x100Fu, h, w, w * 4, 0u, 0u}) put(v);
+    for (int i = 0; i < 11; ++i) put(0);
+    for (uint32_t v : {32u, 0x41u, 0u, 32u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u, 0x1000u, 0u, 0u, 0u, 0u})
+      put(v);
+    for (uint32_t i = 0; i < w * h; ++i) put(0xFF336699u);
+    return b;
+  }
+  void TearDown() override { stdfs::remove_all(dir); }
+  static void WriteFile(const stdfs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  static std::string ReadFile(const stdfs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Runs the game with the given extra environment; returns its exit status.
+  int Run(const std::string& env, const std::string& prefix = "") {
+    std::string cmd = "env BRINDLEMOOR_ROOT='" + root.string() + "' BRINDLEMOOR_SETTINGS='" + settings.string() +
+                      "' " + env + " " + prefix + " '" BM_BINARY_DIR "/game/brindlemoor' 2>'" +
+                      (dir / "stderr.txt").string() + "'";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Log() { return ReadFile(settings / "Corvendelle" / "Plunkerbay" / "plunkerbay.log"); }
+};
+
+// Each piece appears, in this order.
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& pieces) {
+  size_t at = 0;
+  for (const std::string& p : pieces) {
+    size_t found = text.find(p, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << p << "\n" << text;
+    at = found + p.size();
+  }
+}
+
+TEST_F(ProgramTest, HeadlessRunOfHundredFramesShutsDownCleanly) {
+  ASSERT_EQ(Run("BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_FRAMES=100"), 0);
+  const std::string dashes(47, '-');
+  ExpectInOrder(Log(), {"Started: ", "\n\n", std::string(52, '=') + "\nBrindlemoor\n" + std::string(52, '='),
+                        "Music & Sounds Loading   OK\n\n", dashes + "\nInitD3D\n" + dashes,
+                        "InitD3D -> Direct3DCreate8   OK\n", "InitD3D -> Windowed = TRUE\n",
+                        "InitD3D -> pD3D-> CreateDevice   OK\n\n", "MaxTextureSize: 2048 x 2048\n",
+                        "InitD3D -> InitScene   OK\n", "InitD3D -> CreateVB   OK\n",
+                        "InitD3D -> CreateSystemFont   OK\n\n", dashes + "\nCleanup\n" + dashes,
+                        "pSystemFont -> Release\n", "pSpriteVB -> Release\n", "pViewportVB -> Release\n",
+                        "pd3dDevice -> Release\n", "pD3D -> Release\n", "\nFinished: "});
+  EXPECT_TRUE(stdfs::exists(settings / "Corvendelle" / "Plunkerbay" / "data.zqp"));
+}
+
+TEST_F(ProgramTest, MissingMenuPackEndsStartUpWithAnErrorBox) {
+  stdfs::remove(root / "packs" / "formenu.kq");
+  ASSERT_EQ(Run("BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_FRAMES=10"), 0);
+  std::string log = Log();
+  EXPECT_NE(log.find("InitApp   FAILED"), std::string::npos) << log;
+  EXPECT_EQ(log.find("InitD3D"), std::string::npos);
+  EXPECT_NE(ReadFile(dir / "stderr.txt").find("Can't load - packs\\formenu.kq"), std::string::npos);
+}
+
+TEST_F(ProgramTest, ScriptedCloseAndMinimiseEndTheLoop) {
+  // Minimised from frame 3, a close arrives while the loop waits for messages: no frame runs in between.
+  WriteFile(dir / "input.txt", "3 minimise\n3 close\n");
+  ASSERT_EQ(Run("BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_FRAMES=1000 BRINDLEMOOR_INPUT='" + (dir / "input.txt").string() +
+                "'"),
+            0);
+  EXPECT_NE(Log().find("\nFinished: "), std::string::npos);
+}
+
+TEST_F(ProgramTest, RealWindowUnderXvfb) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  // Leaks inside the display libraries are theirs, not ours (sanitizer builds report them at exit).
+  ASSERT_EQ(Run("SDL_AUDIODRIVER=dummy BRINDLEMOOR_FRAMES=30 LSAN_OPTIONS=suppressions=" BM_SOURCE_DIR
+                "/tests/platform/win/lsan.supp",
+                "xvfb-run -a -s '-screen 0 1024x768x24'"),
+            0);
+  ExpectInOrder(Log(), {"InitD3D -> Windowed = TRUE\n", "InitD3D -> CreateVB   OK\n", "pD3D -> Release\n",
+                        "\nFinished: "});
+}
+
+}  // namespace
