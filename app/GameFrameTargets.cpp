@@ -26,8 +26,8 @@ class GameFrameTargets final : public FrameTargets {
   int Present() override { return MainRender.Present(); }
   void FillScreen(uint32_t argb) override { MainRender.FillRect(argb); }
   void DrawFps(int x, int y, uint32_t argb) override { MainRender.DrawFps(x, y, argb); }
-  void ResetTrailMarks() override {}
-  void UpdateTrails() override {}
+  void ResetTrailMarks() override { MainRender.ResetTrailMarks(); }
+  void UpdateTrails() override { MainRender.UpdateTrails(); }
   void StepTimer() override { AppTimer.Update(); }
   void SetRenderPass(uint8_t) override {}
   bool FullScreenOn() override { return FullScreen != 0; }
