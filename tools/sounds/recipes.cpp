@@ -213,40 +213,32 @@ Part Glide(Wave wave, float hz, float end, float dur, float gain = 1, float at =
              gain, at);
 }
 
-Recipe Entry(const char* stem, const char* folder, float seconds, std::initializer_list<Part> parts) {
+Recipe Entry(const char* stem, const char* folder, std::initializer_list<Part> parts) {
   Recipe r;
   r.stem = stem;
   r.folder = folder;
-  r.seconds = seconds;
   for (const Part& p : parts) r.layers.insert(r.layers.end(), p.begin(), p.end());
   return r;
 }
-Recipe Game(const char* stem, float seconds, std::initializer_list<Part> parts) {
-  return Entry(stem, "data/sounds/game", seconds, parts);
-}
-Recipe Menu(const char* stem, float seconds, std::initializer_list<Part> parts) {
-  return Entry(stem, "data/sounds/menu", seconds, parts);
-}
-Recipe Loop(Recipe r) {
-  r.loop = true;
-  return r;
-}
+Recipe Game(const char* stem, std::initializer_list<Part> parts) { return Entry(stem, "data/sounds/game", parts); }
+Recipe Menu(const char* stem, std::initializer_list<Part> parts) { return Entry(stem, "data/sounds/menu", parts); }
 
 // A herd's run: a galloping four-beat of feet per second over a low rumble and trickling dust.
 Recipe Run(const char* stem, float seconds, float stride, float hz, float weight) {
   const float beat = stride / 4;
   const float off = beat * 0.5f;  // the loop seam falls between two feet
-  Recipe r =
-      Loop(Game(stem, seconds,
-                {Repeat(Body(hz, 0.05f * weight, 0.5f), stride, 0, 1.0f, off),
-                 Repeat(Body(hz * 1.12f, 0.045f * weight, 0.5f), stride, 0, 0.7f, off + beat * 1.1f),
-                 Repeat(Body(hz * 0.94f, 0.05f * weight, 0.5f), stride, 0, 0.9f, off + beat * 2),
-                 Repeat(Body(hz * 1.2f, 0.04f * weight, 0.5f), stride, 0, 0.6f, off + beat * 3.1f),
-                 Repeat(Rumble(600, 250, 0.15f, 0.04f), stride / 2, 0, 0.35f, off),
-                 One({.wave = Wave::Noise,
-                      .filter = {.pass = Pass::Low, .hz = 140 + 60 / weight, .q = 0.9f, .lfoHz = 0.5f, .lfoOct = 0.4f}},
-                     0.5f),
-                 Spray(Grain(1100, 0.01f), static_cast<int>(seconds * 6), seconds, 1, 6, 77, 0.12f)}));
+  Recipe r = Game(
+      stem, {Repeat(Body(hz, 0.05f * weight, 0.5f), stride, 0, 1.0f, off),
+             Repeat(Body(hz * 1.12f, 0.045f * weight, 0.5f), stride, 0, 0.7f, off + beat * 1.1f),
+             Repeat(Body(hz * 0.94f, 0.05f * weight, 0.5f), stride, 0, 0.9f, off + beat * 2),
+             Repeat(Body(hz * 1.2f, 0.04f * weight, 0.5f), stride, 0, 0.6f, off + beat * 3.1f),
+             Repeat(Rumble(600, 250, 0.15f, 0.04f), stride / 2, 0, 0.35f, off),
+             One({.wave = Wave::Noise,
+                  .filter = {.pass = Pass::Low, .hz = 140 + 60 / weight, .q = 0.9f, .lfoHz = 0.5f, .lfoOct = 0.4f}},
+                 0.5f),
+             Spray(Grain(1100, 0.01f), static_cast<int>(seconds * 6), seconds, 1, 6, 77, 0.12f)});
+  r.loop = true;
+  r.seconds = seconds;
   return r;
 }
 
@@ -348,40 +340,57 @@ Recipe Song(const char* stem, float tempo, int beatsPerBar, Feel feel, const std
   r.echoDelay = 0.75f * beat;
   r.echoFeedback = 0.3f;
 
+  // Per feel: the voice and level of each part of the band (levels balanced by ear against the tune).
+  struct Player {
+    Voice voice;
+    const std::string* line;
+    float gain, pan, send;
+  };
   const Voice kick = Body(110, 0.07f, 0.4f);
   const Voice snare = Snap(feel == Feel::Chip ? 2200 : 3200, feel == Feel::Chip ? 0.05f : 0.03f, 0.8f);
   const Voice hat = Snap(8500, 0.012f, 1.2f);
-  auto add = [&](const Part& p) { r.layers.insert(r.layers.end(), p.begin(), p.end()); };
+  const Voice triangleBass = {.wave = Wave::Triangle, .attack = 0.003f, .release = 0.03f};
+  std::vector<Player> band;
   switch (feel) {
     case Feel::Folk:
-      add(Notes(Pluck(1.2f, 0.65f, 1.4f), melody, tempo, 1.0f, 0, 0.1f, 0.3f));
-      add(Notes(Flute(), second, tempo, 0.22f, 0, -0.35f, 0.35f));
-      add(Notes(Pluck(1.0f, 0.25f, 1.6f), bass, tempo, 0.9f, 0, 0, 0));
-      add(Notes(Pluck(0.5f, 0.45f, 0.6f), chords, tempo, 0.28f, 0, -0.25f, 0.2f));
+      band = {{Pluck(1.2f, 0.65f, 1.4f), &melody, 1.0f, 0.1f, 0.3f},
+              {Flute(), &second, 0.45f, -0.35f, 0.35f},
+              {Pluck(1.0f, 0.25f, 1.6f), &bass, 0.72f, 0, 0},
+              {Pluck(0.5f, 0.45f, 0.6f), &chords, 0.36f, -0.25f, 0.2f},
+              {kick, &kickLine, 0.8f, 0, 0},
+              {snare, &snareLine, 1.5f, 0.05f, 0.15f},
+              {hat, &hatLine, 0.8f, 0.2f, 0}};
       break;
     case Feel::Waltz:
-      add(Notes(Flute(), melody, tempo, 0.38f, 0, 0.1f, 0.35f));
-      add(Notes(Pluck(1.3f, 0.7f, 1.5f), second, tempo, 0.8f, 0, -0.3f, 0.3f));
-      add(Notes(Pluck(1.1f, 0.3f, 1.8f), bass, tempo, 0.9f, 0, 0, 0));
-      add(Notes(Pluck(0.6f, 0.5f, 0.8f), chords, tempo, 0.3f, 0, 0.3f, 0.2f));
+      band = {{Flute(), &melody, 0.38f, 0.1f, 0.35f},
+              {Pluck(1.3f, 0.7f, 1.5f), &second, 0.56f, -0.3f, 0.3f},
+              {Pluck(1.1f, 0.3f, 1.8f), &bass, 0.54f, 0, 0},
+              {Pluck(0.6f, 0.5f, 0.8f), &chords, 0.18f, 0.3f, 0.2f},
+              {kick, &kickLine, 0.63f, 0, 0},
+              {snare, &snareLine, 1.7f, 0.05f, 0.15f},
+              {hat, &hatLine, 0.85f, 0.2f, 0}};
       break;
     case Feel::Chip:
-      add(Notes(Lead(3200, 0.5f, 0.25f), melody, tempo, 0.3f, 0, 0.1f, 0.3f));
-      add(Notes(Pluck(1.0f, 0.8f, 1.0f), second, tempo, 0.5f, 0, -0.3f, 0.3f));
-      add(Notes({.wave = Wave::Triangle, .attack = 0.003f, .release = 0.03f}, bass, tempo, 0.5f));
-      add(Notes(Lead(2200, 0.06f, 0.5f), chords, tempo, 0.08f, 0, -0.2f, 0.3f));
+      band = {{Lead(3200, 0.5f, 0.25f), &melody, 0.3f, 0.1f, 0.3f},
+              {Pluck(1.0f, 0.8f, 1.0f), &second, 0.5f, -0.3f, 0.3f},
+              {triangleBass, &bass, 0.22f, 0, 0},
+              {Lead(2200, 0.06f, 0.5f), &chords, 0.13f, -0.2f, 0.3f},
+              {kick, &kickLine, 0.25f, 0, 0},
+              {snare, &snareLine, 1.3f, 0.05f, 0.15f},
+              {hat, &hatLine, 0.55f, 0.2f, 0}};
       break;
   }
-  for (Layer& l : r.layers)
-    if (l.voice.wave != Wave::Pluck) l.legato = 0.92f;
-  add(Notes(kick, kickLine, tempo, feel == Feel::Chip ? 0.55f : 0.45f, 0, 0, 0));
-  add(Notes(snare, snareLine, tempo, feel == Feel::Chip ? 0.22f : 0.12f, 0, 0.05f, 0.15f));
-  add(Notes(hat, hatLine, tempo, 0.07f, 0, 0.2f, 0));
+  for (const Player& p : band) {
+    Layer l = Notes(p.voice, *p.line, tempo, p.gain, 0, p.pan, p.send)[0];
+    // Held notes leave a breath before the next; plucks and drums ring on by themselves.
+    if (p.voice.dur <= 0) l.legato = 0.92f;
+    r.layers.push_back(l);
+  }
   return r;
 }
 
 std::vector<Recipe> Build() {
-  const Voice chime = Chime(0, 0.3f);
+  const Voice chime = Chime(0, 0.22f);
   const Voice pluck = Pluck(0.6f, 0.75f, 0.9f);
   const Voice lead = Lead(3600, 0.3f);
   const Voice flute = Flute();
@@ -438,101 +447,101 @@ std::vector<Recipe> Build() {
   std::vector<Recipe> t;
   // clang-format off
   // Cats: a soft rolled chirp or a formant meow, over wooden taps for the clicks.
-  t.push_back(Game("cat_take", 0.45f, {Chirp(640), One(Chime(2600, 0.08f), 0.35f, 0.12f)}));
-  t.push_back(Game("cat_fall", 0.8f, {Meow(900, 0.5f, 1.1f, 0.5f), Thump(120, 0.06f, 0.7f, 0.5f)}));
-  t.push_back(Game("cat_pump", 0.75f, {Whoosh(600, 2400, 0.35f, 0.5f), Meow(520, 0.45f, 1.5f, 2.0f, 0.5f, 0.22f)}));
-  t.push_back(Game("cat_click_easy", 0.35f, {Tap(1, 1500), Chirp(700, 0.05f)}));
-  t.push_back(Game("cat_click_normal", 0.5f, {Tap(2, 1300), Meow(650, 0.35f, 1.3f, 0.9f, 0.3f, 0.05f)}));
-  t.push_back(Game("cat_click_hard", 0.7f, {Tap(3, 1100), Meow(800, 0.55f, 1.5f, 0.8f, 0.6f, 0.05f)}));
-  t.push_back(Game("cat_afraid", 0.75f, {Meow(820, 0.65f, 1.5f, 1.1f, 0.8f)}));
-  t.push_back(Game("cat_tornado", 1.3f, {One(wind, 0.5f), Meow(700, 1.1f, 1.6f, 0.7f, 2.5f, 0.1f)}));
+  t.push_back(Game("cat_take", {Chirp(640), One(Chime(2600, 0.08f), 0.35f, 0.12f)}));
+  t.push_back(Game("cat_fall", {Meow(900, 0.5f, 1.1f, 0.5f), Thump(120, 0.06f, 0.7f, 0.5f)}));
+  t.push_back(Game("cat_pump", {Whoosh(600, 2400, 0.35f, 0.5f), Meow(520, 0.45f, 1.5f, 2.0f, 0.5f, 0.22f)}));
+  t.push_back(Game("cat_click_easy", {Tap(1, 1500), Chirp(700, 0.05f)}));
+  t.push_back(Game("cat_click_normal", {Tap(2, 1300), Meow(650, 0.35f, 1.3f, 0.9f, 0.3f, 0.05f)}));
+  t.push_back(Game("cat_click_hard", {Tap(3, 1100), Meow(800, 0.55f, 1.5f, 0.8f, 0.6f, 0.05f)}));
+  t.push_back(Game("cat_afraid", {Meow(820, 0.65f, 1.5f, 1.1f, 0.8f)}));
+  t.push_back(Game("cat_tornado", {One(wind, 0.5f), Meow(700, 1.1f, 1.6f, 0.7f, 2.5f, 0.1f)}));
   // Dogs: short barks.
-  t.push_back(Game("dog_attack", 0.6f, {Bark(380), Bark(360, 0.22f, 0.9f)}));
-  t.push_back(Game("dog_afraid", 0.6f, {One(Cry(Wave::Saw, 900, 0.45f, 1.35f, 0.75f, 700, 500, 1700, 1300, 0.7f), 1)}));
-  t.push_back(Game("dog_fall", 0.8f, {One(Cry(Wave::Saw, 750, 0.45f, 1.1f, 0.5f, 650, 450, 1500, 1100, 0.4f), 1), Thump(100, 0.07f, 0.8f, 0.48f)}));
-  t.push_back(Game("dog_click_easy", 0.35f, {Tap(1, 1400), Bark(520, 0.05f, 0.5f)}));
-  t.push_back(Game("dog_click_normal", 0.45f, {Tap(2, 1200), Bark(420, 0.05f, 0.8f)}));
-  t.push_back(Game("dog_click_hard", 0.7f, {Tap(3, 1000), Bark(400, 0.05f), One(Cry(Wave::Saw, 950, 0.3f, 1.3f, 0.8f, 700, 500, 1700, 1300, 0.5f), 0.6f, 0.3f)}));
+  t.push_back(Game("dog_attack", {Bark(380), Bark(360, 0.22f, 0.9f)}));
+  t.push_back(Game("dog_afraid", {One(Cry(Wave::Saw, 900, 0.45f, 1.35f, 0.75f, 700, 500, 1700, 1300, 0.7f), 1)}));
+  t.push_back(Game("dog_fall", {One(Cry(Wave::Saw, 750, 0.45f, 1.1f, 0.5f, 650, 450, 1500, 1100, 0.4f), 1), Thump(100, 0.07f, 0.8f, 0.48f)}));
+  t.push_back(Game("dog_click_easy", {Tap(1, 1400), Bark(520, 0.05f, 0.5f)}));
+  t.push_back(Game("dog_click_normal", {Tap(2, 1200), Bark(420, 0.05f, 0.8f)}));
+  t.push_back(Game("dog_click_hard", {Tap(3, 1000), Bark(400, 0.05f), One(Cry(Wave::Saw, 950, 0.3f, 1.3f, 0.8f, 700, 500, 1700, 1300, 0.5f), 0.6f, 0.3f)}));
   // The vorlo: a hollow, wobbling "ooh"; the friend: little piping calls.
-  t.push_back(Game("vorlo_afraid", 0.6f, {One(vorlo, 1)}));
-  t.push_back(Game("vorlo_fall", 0.85f, {One(Cry(Wave::Square, 300, 0.5f, 1.1f, 0.5f, 380, 300, 850, 700, 0.5f), 1), Thump(90, 0.08f, 0.8f, 0.5f)}));
-  t.push_back(Game("vorlo_click_easy", 0.4f, {Tap(1, 1200), One(Cry(Wave::Square, 200, 0.2f, 1.15f, 0.9f, 330, 380, 760, 820, 0.2f), 0.7f, 0.04f)}));
-  t.push_back(Game("vorlo_click_hard", 0.6f, {Tap(3, 950), One(Cry(Wave::Square, 230, 0.35f, 1.3f, 0.8f, 330, 450, 760, 950, 0.5f), 0.9f, 0.05f)}));
-  t.push_back(Game("friend_afraid", 0.6f, {Repeat(friendly, 0.11f, 4, 1)}));
-  t.push_back(Game("friend_fall", 0.8f, {Glide(Wave::Sine, 1500, 0.35f, 0.5f), Thump(130, 0.05f, 0.6f, 0.5f)}));
-  t.push_back(Game("friend_click_easy", 0.3f, {Tap(1, 1600), One(friendly, 0.6f, 0.04f)}));
-  t.push_back(Game("friend_click_hard", 0.5f, {Tap(3, 1200), Repeat(friendly, 0.1f, 2, 0.8f, 0.05f)}));
+  t.push_back(Game("vorlo_afraid", {One(vorlo, 1)}));
+  t.push_back(Game("vorlo_fall", {One(Cry(Wave::Square, 300, 0.5f, 1.1f, 0.5f, 380, 300, 850, 700, 0.5f), 1), Thump(90, 0.08f, 0.8f, 0.5f)}));
+  t.push_back(Game("vorlo_click_easy", {Tap(1, 1200), One(Cry(Wave::Square, 200, 0.2f, 1.15f, 0.9f, 330, 380, 760, 820, 0.2f), 0.7f, 0.04f)}));
+  t.push_back(Game("vorlo_click_hard", {Tap(3, 950), One(Cry(Wave::Square, 230, 0.35f, 1.3f, 0.8f, 330, 450, 760, 950, 0.5f), 0.9f, 0.05f)}));
+  t.push_back(Game("friend_afraid", {Repeat(friendly, 0.11f, 4, 1)}));
+  t.push_back(Game("friend_fall", {Glide(Wave::Sine, 1500, 0.35f, 0.5f), Thump(130, 0.05f, 0.6f, 0.5f)}));
+  t.push_back(Game("friend_click_easy", {Tap(1, 1600), One(friendly, 0.6f, 0.04f)}));
+  t.push_back(Game("friend_click_hard", {Tap(3, 1200), Repeat(friendly, 0.1f, 2, 0.8f, 0.05f)}));
   // Interface cues.
-  t.push_back(Game("power", 0.6f, {One({.wave = Wave::Square, .hz = 180, .dur = 0.5f, .endRatio = 4.5f, .pw = 0.4f, .attack = 0.01f, .release = 0.1f, .filter = {.pass = Pass::Low, .hz = 600, .endHz = 5000, .q = 2}}, 0.6f), Jingle(chime, "C7:1", 600, 0.3f, 0.45f)}));
-  t.push_back(Game("timer", 0.5f, {Tap(1, 2100), Tap(1, 1600, 0.25f)}));
-  t.push_back(Game("lastfish", 1.3f, {Jingle(chime, "A5:1 F5:1 A5:1 F5:1", 300)}));
-  t.push_back(Game("elephant", 1.3f, {One({.wave = Wave::Saw, .hz = 320, .dur = 1.1f, .midRatio = 1.5f, .midAt = 0.3f, .endRatio = 1.25f, .vibHz = 6, .vibSemi = 0.4f, .noise = 0.15f, .attack = 0.08f, .release = 0.35f, .formants = {{700, 900, 1}, {1400, 1600, 0.7f}, {2600, 2600, 0.3f}}, .formantQ = 5}, 1)}));
+  t.push_back(Game("power", {One({.wave = Wave::Square, .hz = 180, .dur = 0.5f, .endRatio = 4.5f, .pw = 0.4f, .attack = 0.01f, .release = 0.1f, .filter = {.pass = Pass::Low, .hz = 600, .endHz = 5000, .q = 2}}, 0.6f), Jingle(chime, "C7:1", 600, 0.3f, 0.45f)}));
+  t.push_back(Game("timer", {Tap(1, 2100), Tap(1, 1600, 0.25f)}));
+  t.push_back(Game("lastfish", {Jingle(chime, "A5:1 F5:1 A5:1 F5:1", 300)}));
+  t.push_back(Game("elephant", {One({.wave = Wave::Saw, .hz = 320, .dur = 1.1f, .midRatio = 1.5f, .midAt = 0.3f, .endRatio = 1.25f, .vibHz = 6, .vibSemi = 0.4f, .noise = 0.15f, .attack = 0.08f, .release = 0.35f, .formants = {{700, 900, 1}, {1400, 1600, 0.7f}, {2600, 2600, 0.3f}}, .formantQ = 5}, 1)}));
   t.push_back(Run("elephant_run", 8, 1.0f, 65, 1.6f));
   t.push_back(Run("elephant_run_small", 6, 0.6f, 95, 1.0f));
-  t.push_back(Game("itemappear", 0.9f, {Jingle(chime, "C6:1 E6:1 G6:1 C7:2", 480), Whoosh(3000, 8000, 0.5f, 0.15f)}));
-  t.push_back(Game("getitemfrommap", 0.5f, {Jingle(lead, "G5:1 C6:2", 400, 0.5f), Jingle(chime, "r:1 C7:1", 400, 0.3f, 0.15f)}));
-  t.push_back(Game("getitemfrommenu", 0.3f, {Glide(Wave::Sine, 500, 1.8f, 0.14f), Tap(1, 1800)}));
+  t.push_back(Game("itemappear", {Jingle(chime, "C6:1 E6:1 G6:1 C7:2", 480), Whoosh(3000, 8000, 0.5f, 0.15f)}));
+  t.push_back(Game("getitemfrommap", {Jingle(lead, "G5:1 C6:2", 400, 0.5f), Jingle(chime, "r:1 C7:1", 400, 0.3f, 0.15f)}));
+  t.push_back(Game("getitemfrommenu", {Glide(Wave::Sine, 500, 1.8f, 0.14f), Tap(1, 1800)}));
   // Items, each with its own voice.
-  t.push_back(Game("click_pump", 0.75f, {Repeat(Hiss(700, 2600, 0.25f, 0.04f, 1.2f), 0.32f, 2, 0.8f), Repeat(Body(160, 0.02f, 0.8f), 0.32f, 2, 0.6f, 0.2f)}));
-  t.push_back(Game("click_bell", 1.6f, {One(Chime(1320, 0.35f), 1), One(Chime(1320, 0.35f), 0.7f, 0.22f)}));
-  t.push_back(Game("click_muffler", 0.45f, {One(Rumble(700, 180, 0.35f, 0.1f), 1), One(Body(110, 0.05f, 0.7f), 0.7f)}));
-  t.push_back(Game("click_hammer", 0.5f, {Tap(3, 700), One(Chime(2400, 0.03f), 0.15f), Tap(2, 760, 0.19f)}));
-  t.push_back(Game("click_speaker", 0.65f, {One(buzz, 1), One({.wave = Wave::Saw, .hz = 241, .dur = 0.55f, .attack = 0.015f, .release = 0.08f, .filter = {.pass = Pass::Band, .hz = 1600, .q = 2}}, 0.3f)}));
-  t.push_back(Game("click_noisemaker", 0.7f, {Repeat(ratchet, 0.032f, 18, 1), Repeat(Body(700, 0.006f), 0.032f, 18, 0.4f)}));
-  t.push_back(Game("click_whistle", 0.6f, {One(whistle, 1)}));
-  t.push_back(Game("click_flute", 0.8f, {Jingle(flute, "A5:1 C6:1 E6:2", 360)}));
-  t.push_back(Game("click_bomb", 2.0f, {One(Rumble(4000, 120, 1.9f, 0.45f), 1), One(Body(85, 0.3f, 0.35f), 1.0f), Spray(Grain(1800, 0.01f), 30, 1.2f, 2, 8, 11, 0.3f, 0.05f)}));
+  t.push_back(Game("click_pump", {Repeat(Hiss(700, 2600, 0.25f, 0.04f, 1.2f), 0.32f, 2, 0.8f), Repeat(Body(160, 0.02f, 0.8f), 0.32f, 2, 0.6f, 0.2f)}));
+  t.push_back(Game("click_bell", {One(Chime(1320, 0.35f), 1), One(Chime(1320, 0.35f), 0.7f, 0.22f)}));
+  t.push_back(Game("click_muffler", {One(Rumble(700, 180, 0.35f, 0.1f), 1), One(Body(110, 0.05f, 0.7f), 0.7f)}));
+  t.push_back(Game("click_hammer", {Tap(3, 700), One(Chime(2400, 0.03f), 0.15f), Tap(2, 760, 0.19f)}));
+  t.push_back(Game("click_speaker", {One(buzz, 1), One({.wave = Wave::Saw, .hz = 241, .dur = 0.55f, .attack = 0.015f, .release = 0.08f, .filter = {.pass = Pass::Band, .hz = 1600, .q = 2}}, 0.3f)}));
+  t.push_back(Game("click_noisemaker", {Repeat(ratchet, 0.032f, 18, 1), Repeat(Body(700, 0.006f), 0.032f, 18, 0.4f)}));
+  t.push_back(Game("click_whistle", {One(whistle, 1)}));
+  t.push_back(Game("click_flute", {Jingle(flute, "A5:1 C6:1 E6:2", 360)}));
+  t.push_back(Game("click_bomb", {One(Rumble(4000, 120, 1.9f, 0.45f), 1), One(Body(85, 0.3f, 0.35f), 1.0f), Spray(Grain(1800, 0.01f), 30, 1.2f, 2, 8, 11, 0.3f, 0.05f)}));
   // Houses crumble, each a little differently; the hard clicks knock on the rubble.
-  t.push_back(Game("housedestruction1", 1.6f, {Tap(3, 500), Crumble(900, 1.2f, 70, 101), Thump(75, 0.12f, 0.6f, 0.05f)}));
-  t.push_back(Game("housedestruction2", 1.8f, {Tap(3, 450), Crumble(750, 1.4f, 80, 102), Thump(65, 0.14f, 0.6f, 0.1f), Thump(85, 0.08f, 0.6f, 0.6f)}));
-  t.push_back(Game("housedestruction3", 1.5f, {Tap(3, 560), Crumble(1100, 1.1f, 60, 103), Thump(80, 0.1f, 0.55f, 0.02f)}));
-  t.push_back(Game("housedestruction4", 2.0f, {Tap(3, 420), Crumble(820, 1.6f, 90, 104), Thump(60, 0.15f, 0.6f, 0.15f), Thump(90, 0.06f, 0.5f, 0.9f)}));
-  t.push_back(Game("housedestruction5", 1.7f, {Tap(3, 520), Crumble(980, 1.3f, 75, 105), Thump(70, 0.12f, 0.6f, 0.08f)}));
-  t.push_back(Game("click_house_hard1", 0.5f, {Tap(3, 600), Crumble(1200, 0.3f, 12, 201)}));
-  t.push_back(Game("click_house_hard2", 0.5f, {Tap(3, 540), Crumble(1000, 0.35f, 14, 202)}));
-  t.push_back(Game("click_house_hard3", 0.55f, {Tap(3, 660), Crumble(1350, 0.4f, 12, 203)}));
-  t.push_back(Game("click_house_hard4", 0.5f, {Tap(3, 500), Crumble(900, 0.3f, 16, 204)}));
-  t.push_back(Game("click_house_hard5", 0.6f, {Tap(3, 580), Tap(2, 640, 0.12f), Crumble(1100, 0.4f, 12, 205)}));
+  t.push_back(Game("housedestruction1", {Tap(3, 500), Crumble(900, 1.2f, 70, 101), Thump(75, 0.12f, 0.6f, 0.05f)}));
+  t.push_back(Game("housedestruction2", {Tap(3, 450), Crumble(750, 1.4f, 80, 102), Thump(65, 0.14f, 0.6f, 0.1f), Thump(85, 0.08f, 0.6f, 0.6f)}));
+  t.push_back(Game("housedestruction3", {Tap(3, 560), Crumble(1100, 1.1f, 60, 103), Thump(80, 0.1f, 0.55f, 0.02f)}));
+  t.push_back(Game("housedestruction4", {Tap(3, 420), Crumble(820, 1.6f, 90, 104), Thump(60, 0.15f, 0.6f, 0.15f), Thump(90, 0.06f, 0.5f, 0.9f)}));
+  t.push_back(Game("housedestruction5", {Tap(3, 520), Crumble(980, 1.3f, 75, 105), Thump(70, 0.12f, 0.6f, 0.08f)}));
+  t.push_back(Game("click_house_hard1", {Tap(3, 600), Crumble(1200, 0.3f, 12, 201)}));
+  t.push_back(Game("click_house_hard2", {Tap(3, 540), Crumble(1000, 0.35f, 14, 202)}));
+  t.push_back(Game("click_house_hard3", {Tap(3, 660), Crumble(1350, 0.4f, 12, 203)}));
+  t.push_back(Game("click_house_hard4", {Tap(3, 500), Crumble(900, 0.3f, 16, 204)}));
+  t.push_back(Game("click_house_hard5", {Tap(3, 580), Tap(2, 640, 0.12f), Crumble(1100, 0.4f, 12, 205)}));
   // Stone: brighter, sharper grains.
-  t.push_back(Game("rockdestruction", 1.6f, {Tap(3, 900), Spray(Grain(2800, 0.007f, 3), 90, 1.2f, 1.8f, 7, 301, 2.2f), Crumble(1500, 1.0f, 40, 302), Thump(70, 0.12f, 0.6f)}));
-  t.push_back(Game("click_rock_hard", 0.3f, {One(Body(950, 0.014f, 0.95f), 1), One(Snap(3800, 0.004f, 2), 0.6f), Spray(Grain(3000, 0.005f, 3), 6, 0.15f, 1, 5, 303, 0.3f, 0.02f)}));
+  t.push_back(Game("rockdestruction", {Tap(3, 900), Spray(Grain(2800, 0.007f, 3), 90, 1.2f, 1.8f, 7, 301, 2.2f), Crumble(1500, 1.0f, 40, 302), Thump(70, 0.12f, 0.6f)}));
+  t.push_back(Game("click_rock_hard", {One(Body(950, 0.014f, 0.95f), 1), One(Snap(3800, 0.004f, 2), 0.6f), Spray(Grain(3000, 0.005f, 3), 6, 0.15f, 1, 5, 303, 0.3f, 0.02f)}));
   // Trees: a cracking creak, a rustle of leaves, a thump.
-  t.push_back(Game("treedestruction", 1.9f, {Tap(3, 800), One(creak, 0.6f, 0.05f), One(rustle, 0.6f, 0.7f), Spray(Grain(3500, 0.01f, 1), 40, 0.8f, 1.5f, 6, 401, 0.25f, 0.7f), Thump(70, 0.13f, 1, 1.1f)}));
-  t.push_back(Game("click_tree_easy", 0.3f, {Tap(1, 850), One(rustle, 0.15f, 0.01f)}));
-  t.push_back(Game("click_tree_normal", 0.4f, {Tap(2, 800), One(rustle, 0.3f, 0.01f)}));
-  t.push_back(Game("click_tree_hard1", 0.55f, {Tap(3, 760), One(rustle, 0.5f, 0.02f)}));
-  t.push_back(Game("click_tree_hard2", 0.6f, {Tap(3, 700), Tap(3, 740, 0.14f), One(rustle, 0.45f, 0.03f)}));
-  t.push_back(Game("lakesplash", 1.2f, {Splash(1500, 0.6f, 501)}));
-  t.push_back(Game("tornado", 3.0f, {One(wind, 1), One({.wave = Wave::Noise, .dur = 2.8f, .attack = 0.6f, .release = 1.0f, .filter = {.pass = Pass::Low, .hz = 220, .q = 1, .lfoHz = 0.7f, .lfoOct = 0.5f}}, 0.8f)}));
+  t.push_back(Game("treedestruction", {Tap(3, 800), One(creak, 0.6f, 0.05f), One(rustle, 0.6f, 0.7f), Spray(Grain(3500, 0.01f, 1), 40, 0.8f, 1.5f, 6, 401, 0.25f, 0.7f), Thump(70, 0.13f, 1, 1.1f)}));
+  t.push_back(Game("click_tree_easy", {Tap(1, 850), One(rustle, 0.15f, 0.01f)}));
+  t.push_back(Game("click_tree_normal", {Tap(2, 800), One(rustle, 0.3f, 0.01f)}));
+  t.push_back(Game("click_tree_hard1", {Tap(3, 760), One(rustle, 0.5f, 0.02f)}));
+  t.push_back(Game("click_tree_hard2", {Tap(3, 700), Tap(3, 740, 0.14f), One(rustle, 0.45f, 0.03f)}));
+  t.push_back(Game("lakesplash", {Splash(1500, 0.6f, 501)}));
+  t.push_back(Game("tornado", {One(wind, 1), One({.wave = Wave::Noise, .dur = 2.8f, .attack = 0.6f, .release = 1.0f, .filter = {.pass = Pass::Low, .hz = 220, .q = 1, .lfoHz = 0.7f, .lfoOct = 0.5f}}, 0.8f)}));
   // Rewards: bright chimes.
-  t.push_back(Game("bonusappear", 0.8f, {Jingle(chime, "E6:1 B6:1 E7:2", 420), Whoosh(2500, 7000, 0.4f, 0.12f)}));
-  t.push_back(Game("getscorebonus", 0.7f, {Jingle(lead, "B5:1 E6:4", 480, 0.5f), Jingle(chime, "r:1 E7:1", 480, 0.25f)}));
-  t.push_back(Game("getangryfish", 0.7f, {Jingle(Lead(1800, 0.15f), "E4:1 C4:1 A3:2", 400, 0.7f), Spray(Bubble(700), 8, 0.5f, 1.2f, 6, 601, 0.3f)}));
-  t.push_back(Game("getturtle", 0.7f, {Jingle({.wave = Wave::Triangle, .endRatio = 1.04f, .attack = 0.01f, .decay = 0.15f, .release = 0.05f}, "C5:1 G5:2", 260), Jingle(chime, "r:1 G6:1", 260, 0.2f)}));
-  t.push_back(Game("message_appear", 0.55f, {Whoosh(600, 3000, 0.3f, 0.6f), Jingle(chime, "G6:1", 300, 0.4f, 0.2f)}));
-  t.push_back(Game("message_disappear", 0.4f, {Whoosh(3000, 500, 0.3f, 0.6f), Glide(Wave::Sine, 900, 0.55f, 0.25f, 0.3f)}));
-  t.push_back(Game("levelcompleted1", 2.4f, {Jingle(lead, "C5:1 E5:1 G5:1 C6:3", 300, 0.55f), Jingle(pluck, "r:3 C4+E4+G4+C5:3", 300, 0.8f), Jingle(chime, "r:3 C7:3", 300, 0.3f)}));
-  t.push_back(Game("levelcompleted2", 2.6f, {Jingle(lead, "G4:.67 C5:.67 E5:.67 G5:2 E5:1 G5:3", 200, 0.55f), Jingle(pluck, "r:4 C4+G4+E5:1 r:1 C4+G4+C5+E5:3", 200, 0.8f), Jingle(chime, "r:5 G6:3", 200, 0.25f)}));
-  t.push_back(Game("gameover", 3.0f, {Jingle(Pluck(1.0f, 0.5f, 1.2f), "E5:1 D5:1 C5:1 B4:1 A4:3", 150), Jingle(Pluck(1.4f, 0.3f, 1.6f), "A2:4 E2:3", 150, 0.7f), Jingle(flute, "r:4 A4:3", 150, 0.25f)}));
-  t.push_back(Game("esc", 0.2f, {Glide(Wave::Sine, 880, 0.65f, 0.1f), Tap(1, 1500)}));
-  t.push_back(Game("cheat", 1.0f, {Jingle(chime, "C6:1 D6:1 E6:1 G6:1 A6:1 C7:3", 720), Whoosh(3000, 9000, 0.8f, 0.12f)}));
+  t.push_back(Game("bonusappear", {Jingle(chime, "E6:1 B6:1 E7:2", 420), Whoosh(2500, 7000, 0.4f, 0.12f)}));
+  t.push_back(Game("getscorebonus", {Jingle(lead, "B5:1 E6:4", 480, 0.5f), Jingle(chime, "r:1 E7:1", 480, 0.25f)}));
+  t.push_back(Game("getangryfish", {Jingle(Lead(1800, 0.15f), "E4:1 C4:1 A3:2", 400, 0.7f), Spray(Bubble(700), 8, 0.5f, 1.2f, 6, 601, 0.3f)}));
+  t.push_back(Game("getturtle", {Jingle({.wave = Wave::Triangle, .endRatio = 1.04f, .attack = 0.01f, .decay = 0.15f, .release = 0.05f}, "C5:1 G5:2", 260), Jingle(chime, "r:1 G6:1", 260, 0.2f)}));
+  t.push_back(Game("message_appear", {Whoosh(600, 3000, 0.3f, 0.6f), Jingle(chime, "G6:1", 300, 0.4f, 0.2f)}));
+  t.push_back(Game("message_disappear", {Whoosh(3000, 500, 0.3f, 0.6f), Glide(Wave::Sine, 900, 0.55f, 0.25f, 0.3f)}));
+  t.push_back(Game("levelcompleted1", {Jingle(lead, "C5:1 E5:1 G5:1 C6:3", 300, 1.0f), Jingle(pluck, "r:3 C4+E4+G4+C5:3", 300, 0.35f), Jingle(chime, "r:3 C7:3", 300, 0.3f)}));
+  t.push_back(Game("levelcompleted2", {Jingle(lead, "G4:.67 C5:.67 E5:.67 G5:2 E5:1 G5:3", 200, 1.0f), Jingle(pluck, "r:4 C4+G4+E5:1 r:1 C4+G4+C5+E5:3", 200, 0.35f), Jingle(chime, "r:5 G6:3", 200, 0.25f)}));
+  t.push_back(Game("gameover", {Jingle(Pluck(1.0f, 0.5f, 1.2f), "E5:1 D5:1 C5:1 B4:1 A4:3", 150), Jingle(Pluck(1.4f, 0.3f, 1.6f), "A2:4 E2:3", 150, 0.7f), Jingle(flute, "r:4 A4:3", 150, 0.25f)}));
+  t.push_back(Game("esc", {Glide(Wave::Sine, 880, 0.65f, 0.1f), Tap(1, 1500)}));
+  t.push_back(Game("cheat", {Jingle(chime, "C6:1 D6:1 E6:1 G6:1 A6:1 C7:3", 720), Whoosh(3000, 9000, 0.8f, 0.12f)}));
   // Combos: bright rising jingles, each after its item's own sound.
-  t.push_back(Game("combo_3out", 1.1f, {Jingle(lead, "C5:1 E5:1 G5:3", 360, 0.5f), Jingle(chime, "r:2 G6:2", 360, 0.3f)}));
-  t.push_back(Game("combo_5out", 1.2f, {Jingle(lead, "C5:1 D5:1 E5:1 G5:1 C6:4", 480, 0.5f), Jingle(chime, "r:4 C7:3", 480, 0.3f)}));
-  t.push_back(Game("combo_bomb", 1.4f, {One(Rumble(2500, 150, 0.6f, 0.2f), 0.6f), One(Body(80, 0.12f, 0.4f), 0.7f), Jingle(lead, "G4:1 C5:1 E5:1 G5:3", 400, 0.45f, 0.25f)}));
-  t.push_back(Game("combo_boxing", 1.5f, {One(Chime(1100, 0.25f), 0.6f), One(Chime(1100, 0.25f), 0.5f, 0.16f), Jingle(pluck, "C5:1 E5:1 G5:1 C6:3", 420, 0.8f, 0.35f)}));
-  t.push_back(Game("combo_hammer", 1.3f, {Tap(3, 700), Jingle(lead, "F4:1 A4:1 C5:1 F5:3", 420, 0.5f, 0.15f), Jingle(chime, "r:3 F6:2", 420, 0.25f, 0.15f)}));
-  t.push_back(Game("combo_noisemaker", 1.3f, {Repeat(ratchet, 0.03f, 8, 0.7f), Jingle(pluck, "D5:1 F#5:1 A5:1 D6:3", 420, 0.8f, 0.25f), Jingle(chime, "r:3 A6:2", 420, 0.25f, 0.25f)}));
-  t.push_back(Game("combo_pump", 1.3f, {Whoosh(700, 2600, 0.25f, 0.5f), Jingle(squeak, "A4:1 C#5:1 E5:1 A5:2", 420, 0.6f, 0.2f), Jingle(chime, "r:3 E7:2", 420, 0.25f, 0.2f)}));
-  t.push_back(Game("combo_speaker", 1.3f, {One(buzz, 0.35f), Jingle(lead, "Bb4:1 D5:1 F5:1 Bb5:3", 420, 0.5f, 0.2f), Jingle(chime, "r:3 D7:2", 420, 0.25f, 0.2f)}));
+  t.push_back(Game("combo_3out", {Jingle(lead, "C5:1 E5:1 G5:3", 360, 0.5f), Jingle(chime, "r:2 G6:2", 360, 0.3f)}));
+  t.push_back(Game("combo_5out", {Jingle(lead, "C5:1 D5:1 E5:1 G5:1 C6:4", 480, 0.5f), Jingle(chime, "r:4 C7:3", 480, 0.3f)}));
+  t.push_back(Game("combo_bomb", {One(Rumble(2500, 150, 0.6f, 0.2f), 0.6f), One(Body(80, 0.12f, 0.4f), 0.7f), Jingle(lead, "G4:1 C5:1 E5:1 G5:3", 400, 0.45f, 0.25f)}));
+  t.push_back(Game("combo_boxing", {One(Chime(1100, 0.25f), 0.6f), One(Chime(1100, 0.25f), 0.5f, 0.16f), Jingle(pluck, "C5:1 E5:1 G5:1 C6:3", 420, 0.8f, 0.35f)}));
+  t.push_back(Game("combo_hammer", {Tap(3, 700), Jingle(lead, "F4:1 A4:1 C5:1 F5:3", 420, 0.5f, 0.15f), Jingle(chime, "r:3 F6:2", 420, 0.25f, 0.15f)}));
+  t.push_back(Game("combo_noisemaker", {Repeat(ratchet, 0.03f, 8, 0.7f), Jingle(pluck, "D5:1 F#5:1 A5:1 D6:3", 420, 0.8f, 0.25f), Jingle(chime, "r:3 A6:2", 420, 0.25f, 0.25f)}));
+  t.push_back(Game("combo_pump", {Whoosh(700, 2600, 0.25f, 0.5f), Jingle(squeak, "A4:1 C#5:1 E5:1 A5:2", 420, 0.6f, 0.2f), Jingle(chime, "r:3 E7:2", 420, 0.25f, 0.2f)}));
+  t.push_back(Game("combo_speaker", {One(buzz, 0.35f), Jingle(lead, "Bb4:1 D5:1 F5:1 Bb5:3", 420, 0.5f, 0.2f), Jingle(chime, "r:3 D7:2", 420, 0.25f, 0.2f)}));
   // Menu.
-  t.push_back(Menu("activatebutton", 0.1f, {One(Body(1900, 0.012f, 1.05f), 0.6f), One(Snap(5000, 0.002f), 0.3f)}));
-  t.push_back(Menu("clickbutton", 0.2f, {Tap(2, 950)}));
-  t.push_back(Menu("clickarrow", 0.15f, {Tap(1, 1350)}));
-  t.push_back(Menu("switchscreen1", 0.5f, {Whoosh(400, 2500, 0.45f), Glide(Wave::Sine, 400, 1.5f, 0.4f, 0.15f)}));
-  t.push_back(Menu("switchscreen2", 0.5f, {Whoosh(2500, 500, 0.45f), Glide(Wave::Sine, 700, 0.7f, 0.4f, 0.15f)}));
-  t.push_back(Menu("switchscreen3", 0.55f, {Whoosh(800, 1800, 0.5f), Glide(Wave::Triangle, 500, 1.25f, 0.45f, 0.15f)}));
-  t.push_back(Menu("error", 0.5f, {Jingle(Lead(1200, 0.3f, 0.5f), "A3:1 F3:2", 300)}));
+  t.push_back(Menu("activatebutton", {One(Body(1900, 0.012f, 1.05f), 0.6f), One(Snap(5000, 0.002f), 0.3f)}));
+  t.push_back(Menu("clickbutton", {Tap(2, 950)}));
+  t.push_back(Menu("clickarrow", {Tap(1, 1350)}));
+  t.push_back(Menu("switchscreen1", {Whoosh(400, 2500, 0.45f), Glide(Wave::Sine, 400, 1.5f, 0.4f, 0.15f)}));
+  t.push_back(Menu("switchscreen2", {Whoosh(2500, 500, 0.45f), Glide(Wave::Sine, 700, 0.7f, 0.4f, 0.15f)}));
+  t.push_back(Menu("switchscreen3", {Whoosh(800, 1800, 0.5f), Glide(Wave::Triangle, 500, 1.25f, 0.45f, 0.15f)}));
+  t.push_back(Menu("error", {Jingle(Lead(1200, 0.3f, 0.5f), "A3:1 F3:2", 300)}));
 
   // Music: three tunes, each its own key, metre and tempo.
   t.push_back(Song("music1", 112, 4, Feel::Folk, "AABA", {

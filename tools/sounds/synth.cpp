@@ -11,7 +11,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2 * kPi;
-constexpr float kPeak = 0.7079f;  // -3 dBFS
+constexpr float kPeak = 0.7079f;      // -3 dBFS
+constexpr double kMaxOneShot = 3.5;   // seconds; effects stay short
+constexpr double kTailFloor = 0.002;  // -54 dB under the peak counts as rung out
 
 // Counter-based noise: any sample can be drawn on its own, so a loop can wrap its noise exactly.
 float Hash01(uint32_t seed, uint32_t n) {
@@ -91,7 +93,7 @@ class Pluck {
     c_ = (1 - frac) / (1 + frac);
     line_.resize(len);
     double lp = 0;
-    const double pick = 0.15 + 0.8 * v.bright;
+    const double pick = 0.1 + 0.5 * v.bright;  // how bright the pluck's first burst is
     for (int i = 0; i < len; ++i) {
       lp += pick * (White(seed, i) - lp);
       line_[i] = lp;
@@ -315,34 +317,47 @@ double NoteHz(const std::string& name) {
 
 std::vector<float> Render(const Recipe& recipe) {
   const int channels = recipe.channels;
-  const int length = static_cast<int>(std::lround(recipe.seconds * kRate));
+  const bool loop = recipe.loop;
+  // Every layer's events first: a one-shot lasts until its last event has rung out.
+  std::vector<std::vector<Event>> events;
+  double end = 0;
+  for (const Layer& layer : recipe.layers) {
+    if (!loop && layer.trigger == Trigger::Once && layer.voice.dur <= 0)
+      throw std::runtime_error("a one-shot voice needs a length");
+    if (!loop && layer.trigger == Trigger::Every && layer.count == 0)
+      throw std::runtime_error("a one-shot repeat needs a count");
+    events.push_back(Events(layer, loop ? recipe.seconds : 1e9));
+    for (const Event& e : events.back()) end = std::max(end, e.time + e.seconds);
+  }
+  const int length =
+      static_cast<int>(std::lround((loop ? recipe.seconds : std::min<double>(end, kMaxOneShot)) * kRate));
+  if (length <= 0) throw std::runtime_error("recipe has no length");
   // A loop renders two rounds and keeps the second, which then starts with the first round's tails and
   // filter state: exactly what follows its own end.
-  const int total = recipe.loop ? 2 * length : length;
+  const int total = loop ? 2 * length : length;
   const double totalSeconds = static_cast<double>(total) / kRate;
-  const double loopSeconds = recipe.loop ? recipe.seconds : 0;
+  const double loopSeconds = loop ? recipe.seconds : 0;
   std::vector<std::vector<double>> dry(channels, std::vector<double>(total)), wet = dry;
 
-  for (const Layer& layer : recipe.layers) {
-    std::vector<Event> events = Events(layer, recipe.loop ? recipe.seconds : totalSeconds);
-    if (recipe.loop) {
-      if (layer.trigger == Trigger::Once && layer.voice.dur <= 0) {
-        events[0].seconds = totalSeconds - layer.at;  // a bed through both rounds
-      } else {
-        const size_t count = events.size();
-        for (size_t k = 0; k < count; ++k) {
-          Event e = events[k];
-          e.time += recipe.seconds;
-          events.push_back(e);
-        }
+  for (size_t k = 0; k < recipe.layers.size(); ++k) {
+    const Layer& layer = recipe.layers[k];
+    const bool bed = loop && layer.trigger == Trigger::Once && layer.voice.dur <= 0;
+    std::vector<Event>& list = events[k];
+    if (bed) {
+      list[0].seconds = totalSeconds - layer.at;  // through both rounds
+    } else if (loop) {
+      const size_t count = list.size();
+      for (size_t i = 0; i < count; ++i) {
+        Event e = list[i];
+        e.time += recipe.seconds;
+        list.push_back(e);
       }
     }
     const double left = channels == 2 ? std::cos((layer.pan + 1) * kPi / 4) * std::sqrt(2.0) : 1;
     const double right = channels == 2 ? std::sin((layer.pan + 1) * kPi / 4) * std::sqrt(2.0) : 1;
-    for (const Event& e : events) {
+    for (const Event& e : list) {
       const int start = static_cast<int>(std::lround(e.time * kRate));
       if (start >= total) continue;
-      const bool bed = recipe.loop && layer.trigger == Trigger::Once && layer.voice.dur <= 0;
       const std::vector<float> sound =
           RenderVoice(layer.voice, e.hz, e.seconds, layer.seed * 7919u + e.index, bed ? loopSeconds : 0);
       const double g = layer.gain * e.gain;
@@ -379,10 +394,21 @@ std::vector<float> Render(const Recipe& recipe) {
     for (int i = from; i < total; ++i) peak = std::max(peak, std::abs(dry[c][i]));
   if (peak <= 0) throw std::runtime_error("recipe renders silence");
   const double scale = kPeak / peak;
-  const int fade = recipe.loop ? 0 : std::min(length, kRate / 200);
-  std::vector<float> out(static_cast<size_t>(length) * channels);
-  for (int i = 0; i < length; ++i) {
-    const double tail = i >= length - fade ? static_cast<double>(length - i) / fade : 1;
+  int keep = length;
+  int fade = 0;
+  if (!loop) {
+    // Drop the inaudible end of the decays, then fade the rest out briefly so nothing stops with a click.
+    const double quiet = peak * kTailFloor;
+    while (keep > 1 &&
+           std::all_of(dry.begin(), dry.end(), [&](const auto& ch) { return std::abs(ch[keep - 1]) < quiet; }))
+      --keep;
+    fade = std::min(keep, kRate / 100);
+    keep = std::min(length, keep + fade / 2);
+    fade = std::min(keep, fade);
+  }
+  std::vector<float> out(static_cast<size_t>(keep) * channels);
+  for (int i = 0; i < keep; ++i) {
+    const double tail = i >= keep - fade ? static_cast<double>(keep - i) / fade : 1;
     for (int c = 0; c < channels; ++c) out[i * channels + c] = static_cast<float>(dry[c][from + i] * scale * tail);
   }
   return out;

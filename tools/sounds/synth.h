@@ -33,7 +33,7 @@ struct Formant {
 struct Voice {
   Wave wave = Wave::Sine;
   float hz = 440;      // a note replaces it
-  float dur = 0;       // seconds; 0 takes the note's length (or the whole file)
+  float dur = 0;       // seconds; 0 takes the note's length (or, in a loop, the whole file)
   float midRatio = 0;  // pitch contour: 1 -> midRatio at midAt -> endRatio; 0 skips the middle point
   float midAt = 0.5f;
   float endRatio = 1;
@@ -79,8 +79,8 @@ struct Layer {
 struct Recipe {
   std::string stem;
   std::string folder;  // below the output folder, with '/'
-  float seconds = 1;
-  bool loop = false;  // the end runs on seamlessly into the start
+  float seconds = 0;   // a loop's length; a one-shot lasts until its last event has rung out (at most 3.5 s)
+  bool loop = false;   // the end runs on seamlessly into the start
   int channels = 1;
   float quality = 0.5f;  // encoder quality -0.1 .. 1
   float echoDelay = 0, echoFeedback = 0;

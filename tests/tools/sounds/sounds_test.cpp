@@ -128,9 +128,10 @@ TEST_F(GeneratedSounds, FullRunWritesEveryFileTheGameLoads) {
     const double peakDb = 20 * std::log10(std::max(d.peak, 1e-9f));
     EXPECT_LT(peakDb, 0);
     EXPECT_GT(peakDb, -6);
-    // A one-shot effect fades to silence instead of being cut off.
-    if (!music && !run && !d.mono.empty()) {
+    // A one-shot effect rings out instead of being cut off.
+    if (!music && !run && d.mono.size() > 88) {
       EXPECT_LT(std::abs(d.mono.back()), 0.01f);
+      EXPECT_LT(Rms(d.mono, d.mono.size() - 88, 88), 0.03);
     }
   }
 
