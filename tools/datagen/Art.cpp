@@ -459,7 +459,7 @@ void DrawButtonPiece(cairo_t* cr, int, int, const PictureParams& p) {
   const double top = 6 + (pressed ? 2 : 0), h = 42;
   Rgb light = p.style == 0 ? Hex(0x5570C0) : kMeadowLight, dark = p.style == 0 ? kPanelBottom : kMeadowDark;
   Rgb trim = kGold, trimLight = kGoldLight;
-  if (hover) light = Mix(light, kWhite, 0.2), dark = Mix(dark, kWhite, 0.12), trim = kGoldLight;
+  if (hover) light = Mix(light, kWhite, 0.12), dark = Mix(dark, kWhite, 0.06), trim = kGoldLight;
   if (pressed) light = Mix(light, kOutline, 0.25), dark = Mix(dark, kOutline, 0.2), trimLight = kGold;
   if (disabled) light = Hex(0x9AA1A8), dark = Hex(0x5E646B), trim = Hex(0xB9BEC3), trimLight = Hex(0xDADDE0);
   const double extents[3][2] = {{4, 200}, {-200, 264}, {-200, 28}};

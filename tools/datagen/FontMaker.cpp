@@ -97,7 +97,7 @@ BitmapFont MakeBitmapFont(const FontSpec& spec, const std::vector<FontLook>& loo
 
   std::vector<GlyphRecord> records;
   for (size_t i = 0; i < glyphs.size(); ++i)
-    records.push_back({uint16_t(i), glyphs[i].code, uint16_t(glyphs[i].advance + 1)});
+    records.push_back({uint16_t(i), glyphs[i].code, uint16_t(glyphs[i].advance)});
   font.table = BuildGlyphTable(uint16_t(cellWidth), uint16_t(spec.cellHeight), uint16_t(font.cellsPerLine), records);
 
   // Coverage of every cell, then the dark edge grown from it, kept inside its cell.
@@ -107,7 +107,7 @@ BitmapFont MakeBitmapFont(const FontSpec& spec, const std::vector<FontLook>& loo
   for (size_t i = 0; i < glyphs.size(); ++i) {
     const Glyph& g = glyphs[i];
     const int cx = int(i % font.cellsPerLine) * cellWidth, cy = int(i / font.cellsPerLine) * spec.cellHeight;
-    const int penX = cx + cellWidth / 2 - (g.advance + 1) / 2;
+    const int penX = cx + cellWidth / 2 - g.advance / 2;
     for (int y = 0; y < g.height; ++y)
       for (int x = 0; x < g.width; ++x) {
         const int px = penX + g.left + x, py = cy + baseline - g.top + y;
