@@ -14,7 +14,8 @@ namespace {
 
 // Drives the engine and the player data for real. The level, the game loop, the in-game interface, the
 // cursor, the menu and the editor join this binding as they are built; until then their
-// operations have nothing to do, and the menu's intro never ends, so only the frame itself runs.
+// operations have nothing to do. Without a menu there is no intro to wait for, so the overlay (cursor,
+// frame rate, trails, fade) is drawn from the first frame.
 class GameFrameTargets final : public FrameTargets {
  public:
   bool HasDevice() override { return pd3dDevice != nullptr; }
@@ -92,7 +93,7 @@ class GameFrameTargets final : public FrameTargets {
   void MenuRelease() override {}
   void MenuFrame() override {}
   void MenuUpdateMusic(bool) override {}
-  bool MenuIntroDone() override { return false; }
+  bool MenuIntroDone() override { return true; }
   double MenuFadeValue() override { return 100.0; }
 
   void EditorInit() override {}

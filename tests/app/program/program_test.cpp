@@ -1,6 +1,7 @@
 // The real executable, run headless (and under Xvfb when it is there) on a minimal game folder.
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -114,6 +115,43 @@ TEST_F(ProgramTest, ScriptedCloseAndMinimiseEndTheLoop) {
                 "'"),
             0);
   EXPECT_NE(Log().find("\nFinished: "), std::string::npos);
+}
+
+// Bright pixels in the top-left corner of the one PNG captured into `folder`.
+int BrightPixelsAtTopLeft(const stdfs::path& folder) {
+  std::vector<stdfs::path> files;
+  for (const auto& e : stdfs::directory_iterator(folder)) files.push_back(e.path());
+  if (files.size() != 1) return -1;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, files[0].c_str())) return -1;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+  int bright = 0;
+  for (uint32_t y = 0; y < 30; ++y)
+    for (uint32_t x = 0; x < 80; ++x)
+      if (pixels[(y * image.width + x) * 4] > 128) ++bright;
+  return bright;
+}
+
+TEST_F(ProgramTest, FrameRateTextAtFiveFive) {
+  for (int show : {0, 1}) {
+    std::string config = ReadFile(root / "Data" / "Config" / "Config.ini");
+    config.replace(config.find("ShowFPS="), 9, "ShowFPS=" + std::to_string(show));
+    WriteFile(root / "Data" / "Config" / "Config.ini", config);
+    stdfs::remove_all(settings);  // the settings folder keeps its own copy of Config.ini
+    stdfs::path shots = dir / ("shots" + std::to_string(show));
+    stdfs::create_directories(shots);
+    ASSERT_EQ(Run("BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_FRAMES=100 BRINDLEMOOR_CAPTURE_FRAMES=95 BRINDLEMOOR_CAPTURE='" +
+                  shots.string() + "'"),
+              0);
+    int bright = BrightPixelsAtTopLeft(shots);
+    if (show)
+      EXPECT_GT(bright, 20);
+    else
+      EXPECT_EQ(bright, 0);
+  }
 }
 
 TEST_F(ProgramTest, RealWindowUnderXvfb) {
