@@ -81,6 +81,10 @@ int main(int argc, char** argv) {
       }
     for (const snd::Recipe& r : all)
       if (wanted.count(r.stem)) todo.push_back(&r);
+    if (todo.empty()) {
+      std::fprintf(stderr, "bm_gensounds: --only names no sound\n");
+      return 1;
+    }
   } else {
     for (const snd::Recipe& r : all) todo.push_back(&r);
   }

@@ -147,11 +147,11 @@ Voice Pluck(float decay, float bright, float dur) {
 // ---- Building blocks made of several layers ----
 
 // A wooden tap; strength 1 light, 2 normal, 3 heavy (lower, longer, with a knock underneath).
-Part Tap(int strength, float hz, float at = 0) {
-  Part p = One(Body(hz / (1 + 0.25f * (strength - 1)), 0.008f + 0.009f * strength), 1.0f, at);
-  for (Layer& l : One(Snap(hz * 3, 0.003f + 0.001f * strength), 0.5f + 0.2f * strength, at)) p.push_back(l);
+Part Tap(int strength, float hz, float at = 0, float gain = 1) {
+  Part p = One(Body(hz / (1 + 0.25f * (strength - 1)), 0.008f + 0.009f * strength), gain, at);
+  for (Layer& l : One(Snap(hz * 3, 0.003f + 0.001f * strength), gain * (0.5f + 0.2f * strength), at)) p.push_back(l);
   if (strength >= 3)
-    for (Layer& l : One(Body(hz * 0.35f, 0.04f, 0.6f), 0.9f, at)) p.push_back(l);
+    for (Layer& l : One(Body(hz * 0.35f, 0.04f, 0.6f), gain * 0.9f, at)) p.push_back(l);
   return p;
 }
 Part Thump(float hz, float decay, float gain, float at = 0) {
@@ -174,8 +174,37 @@ Part Splash(float hz, float dur, uint32_t seed, float at = 0) {
   for (Layer& l : One(Bubble(hz * 0.25f), 0.8f, at)) p.push_back(l);
   return p;
 }
+// "mi-a-ow": the mouth opens, then rounds.
 Part Meow(float hz, float dur, float mid, float end, float vib = 0.3f, float at = 0) {
-  return One(Cry(Wave::Saw, hz, dur, mid, end, 450, 850, 1900, 1250, vib), 1, at);
+  Voice v = Cry(Wave::Saw, hz, dur, mid, end, 400, 550, 1700, 1000, vib);
+  v.formants[0].midHz = 900;
+  v.formants[1].midHz = 1500;
+  return One(v, 1, at);
+}
+// The two workers' cartoon voices: the hero a low rounded "oh", his friend a higher "ee-ah".
+Part Hero(float hz, float dur, float mid, float end, float vib = 0.3f, float at = 0, float gain = 1) {
+  Voice v = Cry(Wave::Saw, hz, dur, mid, end, 450, 500, 900, 850, vib);
+  v.formants[0].midHz = 650;
+  v.formants[1].midHz = 1100;
+  return One(v, gain, at);
+}
+Part Pal(float hz, float dur, float mid, float end, float vib = 0.3f, float at = 0, float gain = 1) {
+  Voice v = Cry(Wave::Saw, hz, dur, mid, end, 300, 500, 2300, 1600, vib);
+  v.formants[0].midHz = 700;
+  v.formants[1].midHz = 1800;
+  return One(v, gain, at);
+}
+// A torch catching: a swelling rush of flame with crackles.
+Part Flame(float gain, uint32_t seed, float at = 0) {
+  Part p = One({.wave = Wave::Noise,
+                .dur = 0.6f,
+                .attack = 0.06f,
+                .decay = 0.25f,
+                .release = 0.2f,
+                .filter = {.pass = Pass::Low, .hz = 400, .endHz = 1800, .q = 0.9f}},
+               gain, at);
+  for (Layer& l : Spray(Snap(3500, 0.003f, 2), 25, 0.55f, 1.3f, 8, seed, gain * 0.5f, at + 0.04f)) p.push_back(l);
+  return p;
 }
 // The short rolled "mrrp" a cat makes.
 Part Chirp(float hz, float at = 0) {
@@ -402,7 +431,6 @@ std::vector<Recipe> Build() {
                       .attack = 0.015f,
                       .release = 0.08f,
                       .filter = {.pass = Pass::Band, .hz = 900, .q = 1.4f}};
-  const Voice ratchet = Snap(2600, 0.004f, 2.5f);
   const Voice squeak = {.wave = Wave::Sine,
                         .hz = 900,
                         .dur = 0.22f,
@@ -441,38 +469,38 @@ std::vector<Recipe> Build() {
                       .attack = 0.5f,
                       .release = 0.9f,
                       .filter = {.pass = Pass::Band, .hz = 500, .endHz = 800, .q = 3, .lfoHz = 1.4f, .lfoOct = 1.1f}};
-  const Voice vorlo = Cry(Wave::Square, 240, 0.45f, 1.4f, 1.1f, 320, 420, 750, 900, 0.6f);
-  const Voice friendly = {
-      .wave = Wave::Sine, .hz = 1300, .dur = 0.09f, .endRatio = 1.3f, .attack = 0.005f, .release = 0.04f};
+  Voice gust = wind;
+  gust.dur = 1.3f;
   std::vector<Recipe> t;
   // clang-format off
   // Cats: a soft rolled chirp or a formant meow, over wooden taps for the clicks.
   t.push_back(Game("cat_take", {Chirp(640), One(Chime(2600, 0.08f), 0.35f, 0.12f)}));
   t.push_back(Game("cat_fall", {Meow(900, 0.5f, 1.1f, 0.5f), Thump(120, 0.06f, 0.7f, 0.5f)}));
   t.push_back(Game("cat_pump", {Whoosh(600, 2400, 0.35f, 0.5f), Meow(520, 0.45f, 1.5f, 2.0f, 0.5f, 0.22f)}));
-  t.push_back(Game("cat_click_easy", {Tap(1, 1500), Chirp(700, 0.05f)}));
-  t.push_back(Game("cat_click_normal", {Tap(2, 1300), Meow(650, 0.35f, 1.3f, 0.9f, 0.3f, 0.05f)}));
-  t.push_back(Game("cat_click_hard", {Tap(3, 1100), Meow(800, 0.55f, 1.5f, 0.8f, 0.6f, 0.05f)}));
+  t.push_back(Game("cat_click_easy", {Tap(1, 1500, 0, 0.5f), Chirp(700, 0.05f)}));
+  t.push_back(Game("cat_click_normal", {Tap(2, 1300, 0, 0.5f), Meow(650, 0.35f, 1.3f, 0.9f, 0.3f, 0.05f)}));
+  t.push_back(Game("cat_click_hard", {Tap(3, 1100, 0, 0.5f), Meow(800, 0.55f, 1.5f, 0.8f, 0.6f, 0.05f)}));
   t.push_back(Game("cat_afraid", {Meow(820, 0.65f, 1.5f, 1.1f, 0.8f)}));
-  t.push_back(Game("cat_tornado", {One(wind, 0.5f), Meow(700, 1.1f, 1.6f, 0.7f, 2.5f, 0.1f)}));
+  t.push_back(Game("cat_tornado", {One(gust, 0.5f), Meow(700, 1.1f, 1.6f, 0.7f, 2.5f, 0.1f)}));
   // Dogs: short barks.
   t.push_back(Game("dog_attack", {Bark(380), Bark(360, 0.22f, 0.9f)}));
   t.push_back(Game("dog_afraid", {One(Cry(Wave::Saw, 900, 0.45f, 1.35f, 0.75f, 700, 500, 1700, 1300, 0.7f), 1)}));
   t.push_back(Game("dog_fall", {One(Cry(Wave::Saw, 750, 0.45f, 1.1f, 0.5f, 650, 450, 1500, 1100, 0.4f), 1), Thump(100, 0.07f, 0.8f, 0.48f)}));
-  t.push_back(Game("dog_click_easy", {Tap(1, 1400), Bark(520, 0.05f, 0.5f)}));
-  t.push_back(Game("dog_click_normal", {Tap(2, 1200), Bark(420, 0.05f, 0.8f)}));
-  t.push_back(Game("dog_click_hard", {Tap(3, 1000), Bark(400, 0.05f), One(Cry(Wave::Saw, 950, 0.3f, 1.3f, 0.8f, 700, 500, 1700, 1300, 0.5f), 0.6f, 0.3f)}));
-  // The vorlo: a hollow, wobbling "ooh"; the friend: little piping calls.
-  t.push_back(Game("vorlo_afraid", {One(vorlo, 1)}));
-  t.push_back(Game("vorlo_fall", {One(Cry(Wave::Square, 300, 0.5f, 1.1f, 0.5f, 380, 300, 850, 700, 0.5f), 1), Thump(90, 0.08f, 0.8f, 0.5f)}));
-  t.push_back(Game("vorlo_click_easy", {Tap(1, 1200), One(Cry(Wave::Square, 200, 0.2f, 1.15f, 0.9f, 330, 380, 760, 820, 0.2f), 0.7f, 0.04f)}));
-  t.push_back(Game("vorlo_click_hard", {Tap(3, 950), One(Cry(Wave::Square, 230, 0.35f, 1.3f, 0.8f, 330, 450, 760, 950, 0.5f), 0.9f, 0.05f)}));
-  t.push_back(Game("friend_afraid", {Repeat(friendly, 0.11f, 4, 1)}));
-  t.push_back(Game("friend_fall", {Glide(Wave::Sine, 1500, 0.35f, 0.5f), Thump(130, 0.05f, 0.6f, 0.5f)}));
-  t.push_back(Game("friend_click_easy", {Tap(1, 1600), One(friendly, 0.6f, 0.04f)}));
-  t.push_back(Game("friend_click_hard", {Tap(3, 1200), Repeat(friendly, 0.1f, 2, 0.8f, 0.05f)}));
+  t.push_back(Game("dog_click_easy", {Tap(1, 1400, 0, 0.5f), Bark(520, 0.05f, 0.5f)}));
+  t.push_back(Game("dog_click_normal", {Tap(2, 1200, 0, 0.5f), Bark(420, 0.05f, 0.8f)}));
+  t.push_back(Game("dog_click_hard", {Tap(3, 1000, 0, 0.5f), Bark(400, 0.05f), One(Cry(Wave::Saw, 950, 0.3f, 1.3f, 0.8f, 700, 500, 1700, 1300, 0.5f), 0.6f, 0.3f)}));
+  // The workers.
+  t.push_back(Game("vorlo_afraid", {Hero(190, 0.5f, 1.5f, 1.1f, 0.8f)}));
+  t.push_back(Game("vorlo_fall", {Hero(230, 0.55f, 1.1f, 0.5f), Thump(90, 0.08f, 0.8f, 0.5f)}));
+  t.push_back(Game("vorlo_click_easy", {Tap(1, 1200, 0, 0.5f), Hero(170, 0.18f, 1.15f, 0.9f, 0.2f, 0.04f, 0.7f)}));
+  t.push_back(Game("vorlo_click_hard", {Tap(3, 950, 0, 0.5f), Hero(200, 0.32f, 1.35f, 0.75f, 0.4f, 0.05f)}));
+  t.push_back(Game("friend_afraid", {Pal(330, 0.45f, 1.45f, 1.15f, 0.8f)}));
+  t.push_back(Game("friend_fall", {Pal(380, 0.55f, 1.1f, 0.5f), Thump(130, 0.05f, 0.6f, 0.5f)}));
+  t.push_back(Game("friend_click_easy", {Tap(1, 1600, 0, 0.5f), Pal(300, 0.16f, 1.15f, 0.9f, 0.2f, 0.04f, 0.7f)}));
+  t.push_back(Game("friend_click_hard", {Tap(3, 1200, 0, 0.5f), Pal(340, 0.3f, 1.35f, 0.8f, 0.4f, 0.05f)}));
   // Interface cues.
-  t.push_back(Game("power", {One({.wave = Wave::Square, .hz = 180, .dur = 0.5f, .endRatio = 4.5f, .pw = 0.4f, .attack = 0.01f, .release = 0.1f, .filter = {.pass = Pass::Low, .hz = 600, .endHz = 5000, .q = 2}}, 0.6f), Jingle(chime, "C7:1", 600, 0.3f, 0.45f)}));
+  // The charge rises for as long as a full charge takes, then rings once.
+  t.push_back(Game("power", {One({.wave = Wave::Square, .hz = 160, .dur = 2.1f, .endRatio = 5.5f, .pw = 0.4f, .tremHz = 12, .tremDepth = 0.25f, .attack = 0.01f, .release = 0.05f, .filter = {.pass = Pass::Low, .hz = 500, .endHz = 5000, .q = 2}}, 0.6f), Jingle(chime, "C7:1", 600, 0.4f, 2.05f)}));
   t.push_back(Game("timer", {Tap(1, 2100), Tap(1, 1600, 0.25f)}));
   t.push_back(Game("lastfish", {Jingle(chime, "A5:1 F5:1 A5:1 F5:1", 300)}));
   t.push_back(Game("elephant", {One({.wave = Wave::Saw, .hz = 320, .dur = 1.1f, .midRatio = 1.5f, .midAt = 0.3f, .endRatio = 1.25f, .vibHz = 6, .vibSemi = 0.4f, .noise = 0.15f, .attack = 0.08f, .release = 0.35f, .formants = {{700, 900, 1}, {1400, 1600, 0.7f}, {2600, 2600, 0.3f}}, .formantQ = 5}, 1)}));
@@ -487,7 +515,7 @@ std::vector<Recipe> Build() {
   t.push_back(Game("click_muffler", {One(Rumble(700, 180, 0.35f, 0.1f), 1), One(Body(110, 0.05f, 0.7f), 0.7f)}));
   t.push_back(Game("click_hammer", {Tap(3, 700), One(Chime(2400, 0.03f), 0.15f), Tap(2, 760, 0.19f)}));
   t.push_back(Game("click_speaker", {One(buzz, 1), One({.wave = Wave::Saw, .hz = 241, .dur = 0.55f, .attack = 0.015f, .release = 0.08f, .filter = {.pass = Pass::Band, .hz = 1600, .q = 2}}, 0.3f)}));
-  t.push_back(Game("click_noisemaker", {Repeat(ratchet, 0.032f, 18, 1), Repeat(Body(700, 0.006f), 0.032f, 18, 0.4f)}));
+  t.push_back(Game("click_noisemaker", {Flame(1, 31)}));
   t.push_back(Game("click_whistle", {One(whistle, 1)}));
   t.push_back(Game("click_flute", {Jingle(flute, "A5:1 C6:1 E6:2", 360)}));
   t.push_back(Game("click_bomb", {One(Rumble(4000, 120, 1.9f, 0.45f), 1), One(Body(85, 0.3f, 0.35f), 1.0f), Spray(Grain(1800, 0.01f), 30, 1.2f, 2, 8, 11, 0.3f, 0.05f)}));
@@ -520,8 +548,8 @@ std::vector<Recipe> Build() {
   t.push_back(Game("getturtle", {Jingle({.wave = Wave::Triangle, .endRatio = 1.04f, .attack = 0.01f, .decay = 0.15f, .release = 0.05f}, "C5:1 G5:2", 260), Jingle(chime, "r:1 G6:1", 260, 0.2f)}));
   t.push_back(Game("message_appear", {Whoosh(600, 3000, 0.3f, 0.6f), Jingle(chime, "G6:1", 300, 0.4f, 0.2f)}));
   t.push_back(Game("message_disappear", {Whoosh(3000, 500, 0.3f, 0.6f), Glide(Wave::Sine, 900, 0.55f, 0.25f, 0.3f)}));
-  t.push_back(Game("levelcompleted1", {Jingle(lead, "C5:1 E5:1 G5:1 C6:3", 300, 1.0f), Jingle(pluck, "r:3 C4+E4+G4+C5:3", 300, 0.35f), Jingle(chime, "r:3 C7:3", 300, 0.3f)}));
-  t.push_back(Game("levelcompleted2", {Jingle(lead, "G4:.67 C5:.67 E5:.67 G5:2 E5:1 G5:3", 200, 1.0f), Jingle(pluck, "r:4 C4+G4+E5:1 r:1 C4+G4+C5+E5:3", 200, 0.35f), Jingle(chime, "r:5 G6:3", 200, 0.25f)}));
+  t.push_back(Game("levelcompleted1", {Jingle(lead, "C5:1 E5:1 G5:1 C6:3", 300, 1.0f), Jingle(pluck, "r:3 C4+E4+G4+C5:3", 300, 0.2f), Jingle(chime, "r:3 C7:3", 300, 0.3f)}));
+  t.push_back(Game("levelcompleted2", {Jingle(lead, "G4:.67 C5:.67 E5:.67 G5:2 E5:1 G5:3", 200, 1.0f), Jingle(pluck, "r:4 C4+G4+E5:1 r:1 C4+G4+C5+E5:3", 200, 0.2f), Jingle(chime, "r:5 G6:3", 200, 0.25f)}));
   t.push_back(Game("gameover", {Jingle(Pluck(1.0f, 0.5f, 1.2f), "E5:1 D5:1 C5:1 B4:1 A4:3", 150), Jingle(Pluck(1.4f, 0.3f, 1.6f), "A2:4 E2:3", 150, 0.7f), Jingle(flute, "r:4 A4:3", 150, 0.25f)}));
   t.push_back(Game("esc", {Glide(Wave::Sine, 880, 0.65f, 0.1f), Tap(1, 1500)}));
   t.push_back(Game("cheat", {Jingle(chime, "C6:1 D6:1 E6:1 G6:1 A6:1 C7:3", 720), Whoosh(3000, 9000, 0.8f, 0.12f)}));
@@ -531,7 +559,7 @@ std::vector<Recipe> Build() {
   t.push_back(Game("combo_bomb", {One(Rumble(2500, 150, 0.6f, 0.2f), 0.6f), One(Body(80, 0.12f, 0.4f), 0.7f), Jingle(lead, "G4:1 C5:1 E5:1 G5:3", 400, 0.45f, 0.25f)}));
   t.push_back(Game("combo_boxing", {One(Chime(1100, 0.25f), 0.6f), One(Chime(1100, 0.25f), 0.5f, 0.16f), Jingle(pluck, "C5:1 E5:1 G5:1 C6:3", 420, 0.8f, 0.35f)}));
   t.push_back(Game("combo_hammer", {Tap(3, 700), Jingle(lead, "F4:1 A4:1 C5:1 F5:3", 420, 0.5f, 0.15f), Jingle(chime, "r:3 F6:2", 420, 0.25f, 0.15f)}));
-  t.push_back(Game("combo_noisemaker", {Repeat(ratchet, 0.03f, 8, 0.7f), Jingle(pluck, "D5:1 F#5:1 A5:1 D6:3", 420, 0.8f, 0.25f), Jingle(chime, "r:3 A6:2", 420, 0.25f, 0.25f)}));
+  t.push_back(Game("combo_noisemaker", {Flame(0.6f, 32), Jingle(pluck, "D5:1 F#5:1 A5:1 D6:3", 420, 0.8f, 0.25f), Jingle(chime, "r:3 A6:2", 420, 0.25f, 0.25f)}));
   t.push_back(Game("combo_pump", {Whoosh(700, 2600, 0.25f, 0.5f), Jingle(squeak, "A4:1 C#5:1 E5:1 A5:2", 420, 0.6f, 0.2f), Jingle(chime, "r:3 E7:2", 420, 0.25f, 0.2f)}));
   t.push_back(Game("combo_speaker", {One(buzz, 0.35f), Jingle(lead, "Bb4:1 D5:1 F5:1 Bb5:3", 420, 0.5f, 0.2f), Jingle(chime, "r:3 D7:2", 420, 0.25f, 0.2f)}));
   // Menu.

@@ -221,7 +221,16 @@ std::vector<float> RenderVoice(const Voice& v, double hz, double seconds, uint32
       double sum = 0;
       for (size_t k = 0; k < v.formants.size(); ++k) {
         const Formant& fm = v.formants[k];
-        if ((i & 7) == 0) formants[k].Set(fm.hz * std::pow((fm.endHz > 0 ? fm.endHz : fm.hz) / fm.hz, x), v.formantQ);
+        if ((i & 7) == 0) {
+          const double endHz = fm.endHz > 0 ? fm.endHz : fm.hz;
+          double hzNow;
+          if (fm.midHz > 0)
+            hzNow = x < midAt ? fm.hz * std::pow(fm.midHz / fm.hz, x / midAt)
+                              : fm.midHz * std::pow(endHz / fm.midHz, (x - midAt) / (1 - midAt));
+          else
+            hzNow = fm.hz * std::pow(endHz / fm.hz, x);
+          formants[k].Set(hzNow, v.formantQ);
+        }
         sum += fm.gain * formants[k].Run(s, Pass::Band);
       }
       s = sum;

@@ -28,6 +28,7 @@ struct Formant {
   float hz;
   float endHz;
   float gain;
+  float midHz = 0;  // reached at the voice's midAt; 0 sweeps straight from hz to endHz
 };
 
 struct Voice {

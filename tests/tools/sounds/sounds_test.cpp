@@ -217,6 +217,7 @@ TEST_F(GeneratedSounds, RefusesBadCommandLines) {
       "",                                               // no folder
       dir.string() + " --only",                         // no list
       dir.string() + " --only cat_take,no_such_sound",  // unknown stem
+      dir.string() + " --only ,",                       // an empty selection
       dir.string() + " --every cat_take",               // unknown option
       file.string() + " --only cat_take",               // the output folder is a file
   };
