@@ -252,7 +252,7 @@ Recipe Entry(const char* stem, const char* folder, std::initializer_list<Part> p
 Recipe Game(const char* stem, std::initializer_list<Part> parts) { return Entry(stem, "data/sounds/game", parts); }
 Recipe Menu(const char* stem, std::initializer_list<Part> parts) { return Entry(stem, "data/sounds/menu", parts); }
 
-// A herd's run: a galloping four-beat of feet per second over a low rumble and trickling dust.
+// A herd's run: four uneven feet per stride, a gallop, over a low rumble and trickling dust.
 Recipe Run(const char* stem, float seconds, float stride, float hz, float weight) {
   const float beat = stride / 4;
   const float off = beat * 0.5f;  // the loop seam falls between two feet
@@ -314,7 +314,9 @@ Recipe Song(const char* stem, float tempo, int beatsPerBar, Feel feel, const std
   std::string melody, second, bass, chords, kickLine, snareLine, hatLine;
   int bars = 0;
   for (size_t k = 0; k < form.size(); ++k) {
-    const auto& [chordText, tune] = sections[form[k] - 'A'];
+    const size_t section = static_cast<size_t>(form[k] - 'A');
+    if (section >= sections.size()) throw std::runtime_error(std::string(stem) + ": no section " + form[k]);
+    const auto& [chordText, tune] = sections[section];
     const std::vector<Chord> prog = Chords(chordText);
     if (std::abs(Beats(tune) - static_cast<double>(prog.size() * beatsPerBar)) > 1e-6)
       throw std::runtime_error(std::string(stem) + ": section " + form[k] + " has " + std::to_string(Beats(tune)) +
@@ -324,7 +326,9 @@ Recipe Song(const char* stem, float tempo, int beatsPerBar, Feel feel, const std
     const bool doubled = k > 0 && form.find(form[k]) < k;
     std::string rest = "r:" + std::to_string(prog.size() * beatsPerBar) + " ";
     second += doubled ? tune + " " : rest;
-    for (const Chord& c : prog) {
+    for (size_t bar = 0; bar < prog.size(); ++bar) {
+      const Chord& c = prog[bar];
+      const bool fill = bar + 1 == prog.size();  // the drums lead into the next section
       const int third = c.root + (c.minor ? 3 : 4), fifth = c.root + 7;
       const std::string triad = Name(c.root + 12) + "+" + Name(third + 12) + "+" + Name(fifth + 12);
       switch (feel) {
@@ -332,14 +336,14 @@ Recipe Song(const char* stem, float tempo, int beatsPerBar, Feel feel, const std
           bass += Name(c.root) + ":2 " + Name(fifth) + ":2 ";
           chords += "r:1 " + triad + ":1 r:1 " + triad + ":1 ";
           kickLine += "x:2 x:2 ";
-          snareLine += "r:1 x:2 x:1 ";
+          snareLine += fill ? "r:1 x:2 x:.5 x:.5 " : "r:1 x:2 x:1 ";
           hatLine += "x:.5 x:.5 x:.5 x:.5 x:.5 x:.5 x:.5 x:.5 ";
           break;
         case Feel::Waltz:
           bass += Name(c.root) + ":3 ";
           chords += "r:1 " + triad + ":1 " + triad + ":1 ";
           kickLine += "x:3 ";
-          snareLine += "r:2 x:1 ";
+          snareLine += fill ? "r:2 x:.5 x:.5 " : "r:2 x:1 ";
           hatLine += "x:1 x:1 x:1 ";
           break;
         case Feel::Chip: {
@@ -350,7 +354,7 @@ Recipe Song(const char* stem, float tempo, int beatsPerBar, Feel feel, const std
           const std::string up[] = {Name(c.root + 24), Name(third + 24), Name(fifth + 24), Name(third + 24)};
           for (int i = 0; i < 16; ++i) chords += up[i % 4] + ":.25 ";
           kickLine += "x:1 x:1 x:1 x:1 ";
-          snareLine += "r:1 x:1 r:1 x:1 ";
+          snareLine += fill ? "r:1 x:1 r:1 x:.25 x:.25 x:.25 x:.25 " : "r:1 x:1 r:1 x:1 ";
           hatLine += "r:.5 x:.5 r:.5 x:.5 r:.5 x:.5 r:.5 x:.5 ";
           break;
         }

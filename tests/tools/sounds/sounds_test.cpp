@@ -156,7 +156,7 @@ TEST_F(GeneratedSounds, LoopsJoinSeamlessly) {
     // across the seam (the last two samples, then the first).
     std::vector<float> errors;
     for (size_t i = 2; i < n; ++i) errors.push_back(std::abs(s[i] - (2 * s[i - 1] - s[i - 2])));
-    std::sort(errors.begin(), errors.end());
+    std::nth_element(errors.begin(), errors.begin() + errors.size() * 99 / 100, errors.end());
     const float typical = errors[errors.size() * 99 / 100];
     const float seam = std::abs(s[0] - (2 * s[n - 1] - s[n - 2]));
     // The encoder adds a little noise at both ends of a stream.
@@ -180,7 +180,7 @@ TEST(SoundRecipes, LoopsRenderSeamless) {
     auto at = [&](size_t i) { return s[i * r.channels]; };
     std::vector<float> errors;
     for (size_t i = 2; i < n; ++i) errors.push_back(std::abs(at(i) - (2 * at(i - 1) - at(i - 2))));
-    std::sort(errors.begin(), errors.end());
+    std::nth_element(errors.begin(), errors.begin() + errors.size() / 2, errors.end());
     EXPECT_LE(std::abs(at(0) - (2 * at(n - 1) - at(n - 2))), errors[errors.size() / 2]);
   }
 }
