@@ -524,21 +524,21 @@ std::vector<Recipe> Build() {
   t.push_back(Game("click_flute", {Jingle(flute, "A5:1 C6:1 E6:2", 360)}));
   t.push_back(Game("click_bomb", {One(Rumble(4000, 120, 1.9f, 0.45f), 1), One(Body(85, 0.3f, 0.35f), 1.0f), Spray(Grain(1800, 0.01f), 30, 1.2f, 2, 8, 11, 0.3f, 0.05f)}));
   // Houses crumble, each a little differently; the hard clicks knock on the rubble.
-  t.push_back(Game("housedestruction1", {Tap(3, 500), Crumble(900, 1.2f, 70, 101), Thump(75, 0.12f, 0.6f, 0.05f)}));
-  t.push_back(Game("housedestruction2", {Tap(3, 450), Crumble(750, 1.4f, 80, 102), Thump(65, 0.14f, 0.6f, 0.1f), Thump(85, 0.08f, 0.6f, 0.6f)}));
-  t.push_back(Game("housedestruction3", {Tap(3, 560), Crumble(1100, 1.1f, 60, 103), Thump(80, 0.1f, 0.55f, 0.02f)}));
-  t.push_back(Game("housedestruction4", {Tap(3, 420), Crumble(820, 1.6f, 90, 104), Thump(60, 0.15f, 0.6f, 0.15f), Thump(90, 0.06f, 0.5f, 0.9f)}));
-  t.push_back(Game("housedestruction5", {Tap(3, 520), Crumble(980, 1.3f, 75, 105), Thump(70, 0.12f, 0.6f, 0.08f)}));
+  t.push_back(Game("housedestruction1", {Tap(3, 500, 0, 0.5f), Crumble(900, 1.2f, 70, 101), Thump(75, 0.12f, 0.6f, 0.05f)}));
+  t.push_back(Game("housedestruction2", {Tap(3, 450, 0, 0.5f), Crumble(750, 1.4f, 80, 102), Thump(65, 0.14f, 0.6f, 0.1f), Thump(85, 0.08f, 0.6f, 0.6f)}));
+  t.push_back(Game("housedestruction3", {Tap(3, 560, 0, 0.5f), Crumble(1100, 1.1f, 60, 103), Thump(80, 0.1f, 0.55f, 0.02f)}));
+  t.push_back(Game("housedestruction4", {Tap(3, 420, 0, 0.5f), Crumble(820, 1.6f, 90, 104), Thump(60, 0.15f, 0.6f, 0.15f), Thump(90, 0.06f, 0.5f, 0.9f)}));
+  t.push_back(Game("housedestruction5", {Tap(3, 520, 0, 0.5f), Crumble(980, 1.3f, 75, 105), Thump(70, 0.12f, 0.6f, 0.08f)}));
   t.push_back(Game("click_house_hard1", {Tap(3, 600), Crumble(1200, 0.3f, 12, 201)}));
   t.push_back(Game("click_house_hard2", {Tap(3, 540), Crumble(1000, 0.35f, 14, 202)}));
   t.push_back(Game("click_house_hard3", {Tap(3, 660), Crumble(1350, 0.4f, 12, 203)}));
   t.push_back(Game("click_house_hard4", {Tap(3, 500), Crumble(900, 0.3f, 16, 204)}));
   t.push_back(Game("click_house_hard5", {Tap(3, 580), Tap(2, 640, 0.12f), Crumble(1100, 0.4f, 12, 205)}));
   // Stone: brighter, sharper grains.
-  t.push_back(Game("rockdestruction", {Tap(3, 900), Spray(Grain(2800, 0.007f, 3), 90, 1.2f, 1.8f, 7, 301, 2.2f), Crumble(1500, 1.0f, 40, 302), Thump(70, 0.12f, 0.6f)}));
+  t.push_back(Game("rockdestruction", {Tap(3, 900, 0, 0.5f), Spray(Grain(2800, 0.007f, 3), 90, 1.2f, 1.8f, 7, 301, 2.2f), Crumble(1500, 1.0f, 40, 302), Thump(70, 0.12f, 0.6f)}));
   t.push_back(Game("click_rock_hard", {One(Body(950, 0.014f, 0.95f), 1), One(Snap(3800, 0.004f, 2), 0.6f), Spray(Grain(3000, 0.005f, 3), 6, 0.15f, 1, 5, 303, 0.3f, 0.02f)}));
   // Trees: a cracking creak, a rustle of leaves, a thump.
-  t.push_back(Game("treedestruction", {Tap(3, 800), One(creak, 0.6f, 0.05f), One(rustle, 0.6f, 0.7f), Spray(Grain(3500, 0.01f, 1), 40, 0.8f, 1.5f, 6, 401, 0.25f, 0.7f), Thump(70, 0.13f, 1, 1.1f)}));
+  t.push_back(Game("treedestruction", {Tap(3, 800, 0, 0.5f), One(creak, 0.6f, 0.05f), One(rustle, 0.6f, 0.7f), Spray(Grain(3500, 0.01f, 1), 40, 0.8f, 1.5f, 6, 401, 0.25f, 0.7f), Thump(70, 0.13f, 1, 1.1f)}));
   t.push_back(Game("click_tree_easy", {Tap(1, 850), One(rustle, 0.15f, 0.01f)}));
   t.push_back(Game("click_tree_normal", {Tap(2, 800), One(rustle, 0.3f, 0.01f)}));
   t.push_back(Game("click_tree_hard1", {Tap(3, 760), One(rustle, 0.5f, 0.02f)}));
@@ -573,7 +573,7 @@ std::vector<Recipe> Build() {
   t.push_back(Menu("switchscreen1", {Whoosh(400, 2500, 0.45f), Glide(Wave::Sine, 400, 1.5f, 0.4f, 0.15f)}));
   t.push_back(Menu("switchscreen2", {Whoosh(2500, 500, 0.45f), Glide(Wave::Sine, 700, 0.7f, 0.4f, 0.15f)}));
   t.push_back(Menu("switchscreen3", {Whoosh(800, 1800, 0.5f), Glide(Wave::Triangle, 500, 1.25f, 0.45f, 0.15f)}));
-  t.push_back(Menu("error", {Jingle(Lead(1200, 0.3f, 0.5f), "A3:1 F3:2", 300)}));
+  t.push_back(Menu("error", {Jingle(Lead(900, 0.12f, 0.5f), "A3:1 F3:2", 300)}));
 
   // Music: three tunes, each its own key, metre and tempo.
   t.push_back(Song("music1", 112, 4, Feel::Folk, "AABA", {
