@@ -16,12 +16,35 @@ void LoadMenuPackLevel(FrameTargets& t, bool random, bool full) {
   t.SelectLevel(pack, level, false);
 }
 
-void CopyPanelStates(FrameTargets& t) {
+// The level, the game loop and the interface update; then the cursor learns which panels are open.
+void UpdateWorld(FrameTargets& t) {
+  t.LevelUpdate();
+  t.GameUpdate();
+  t.InterfaceUpdate();
   t.CursorSetPanels(t.InterfacePausePanelShown() ? 1 : 0, t.InterfaceHelpPanelShown() ? 1 : 0);
 }
 
-void DrawFade(FrameTargets& t, double fade) {
+void RenderWorld(FrameTargets& t) {
+  t.ResetTrailMarks();
+  t.LevelRender();
+  t.GameRender();
+  t.InterfaceRender();
+}
+
+// Cursor, frame rate, trails and the fade quad over the picture.
+void DrawOverlay(FrameTargets& t, double fade) {
+  t.SetRenderPass(1);
+  t.CursorRender();
+  if (ShowFpsOn) t.DrawFps(5, 5, kOpaqueWhite);
+  t.UpdateTrails();
   if (uint32_t color = FadeQuadColor(fade)) t.FillScreen(color);
+}
+
+// The current level into the level globals (all of it, or only its grids) and started.
+void StartCurrentLevel(FrameTargets& t, bool full) {
+  t.LoadCurrentLevel(full);
+  t.GameStartLevel();
+  t.InterfaceResetForLevel();
 }
 
 void SwitchDepth(FrameTargets& t) {
@@ -73,33 +96,14 @@ void MenuBranch(FrameTargets& t) {
     t.FreeNameTexture();
   }
   t.MenuUpdateMusic(false);
-  t.LevelUpdate();
-  t.GameUpdate();
-  t.InterfaceUpdate();
-  CopyPanelStates(t);
+  UpdateWorld(t);
   t.BeginScene();
-  bool introDone = t.MenuIntroDone();
-  if (introDone) {
-    t.ResetTrailMarks();
-    t.LevelRender();
-    t.GameRender();
-    t.InterfaceRender();
-  }
+  if (t.MenuIntroDone()) RenderWorld(t);
   t.MenuFrame();
   // The intro may end inside MenuFrame; the overlay follows the state it leaves.
-  if (t.MenuIntroDone()) {
-    t.SetRenderPass(1);
-    t.CursorRender();
-    if (ShowFpsOn) t.DrawFps(5, 5, kOpaqueWhite);
-    t.UpdateTrails();
-    DrawFade(t, t.MenuFadeValue());
-  }
+  if (t.MenuIntroDone()) DrawOverlay(t, t.MenuFadeValue());
   t.EndScene();
-  if (GameState == Game) {
-    t.LoadCurrentLevel(false);
-    t.GameStartLevel();
-    t.InterfaceResetForLevel();
-  }
+  if (GameState == Game) StartCurrentLevel(t, false);
 }
 
 void GameBranch(FrameTargets& t) {
@@ -111,20 +115,10 @@ void GameBranch(FrameTargets& t) {
     GameRestartPending = 0;
   }
   t.MenuUpdateMusic(false);
-  t.LevelUpdate();
-  t.GameUpdate();
-  t.InterfaceUpdate();
-  CopyPanelStates(t);
+  UpdateWorld(t);
   t.BeginScene();
-  t.ResetTrailMarks();
-  t.LevelRender();
-  t.GameRender();
-  t.InterfaceRender();
-  t.SetRenderPass(1);
-  t.CursorRender();
-  if (ShowFpsOn) t.DrawFps(5, 5, kOpaqueWhite);
-  t.UpdateTrails();
-  DrawFade(t, t.GameFadeValue());
+  RenderWorld(t);
+  DrawOverlay(t, t.GameFadeValue());
   t.EndScene();
 
   bool backToMenu = BackToMenuRequest != 0;
@@ -132,9 +126,7 @@ void GameBranch(FrameTargets& t) {
     if (!CurrentLevelIsLast) {
       t.StepLevelForward();
       t.SaveProfile();
-      t.LoadCurrentLevel(false);
-      t.GameStartLevel();
-      t.InterfaceResetForLevel();
+      StartCurrentLevel(t, false);
       LevelCompletedRequest = 0;
     } else {
       LevelCompletedRequest = 0;

@@ -1,7 +1,6 @@
 // MenuButton on the headless software device, with shared textures whose looks have distinct colours.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,26 +11,12 @@
 #include "platform/env/env.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/gfx_test.h"
+#include "tests/support/headless.h"
 
 namespace {
 
-namespace stdfs = std::filesystem;
-
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-std::vector<uint8_t> SolidDds(int w, int h, uint32_t argb) {
-  std::vector<uint8_t> b = {'D', 'D', 'S', ' '};
-  for (uint32_t v : {124u, 0x100Fu, static_cast<uint32_t>(h), static_cast<uint32_t>(w), static_cast<uint32_t>(w * 4),
-                     0u, 0u})
-    Put32(b, v);
-  for (int i = 0; i < 11; ++i) Put32(b, 0);
-  for (uint32_t v : {32u, 0x41u, 0u, 32u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u, 0x1000u, 0u, 0u, 0u, 0u})
-    Put32(b, v);
-  for (int i = 0; i < w * h; ++i) Put32(b, argb);
-  return b;
-}
+using testsupport::HeadlessGame;
+using testsupport::SolidDds;
 
 // Look colours: normal, hover (_a), disabled (_dis), pressed (_p).
 const uint32_t kLookColour[4] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
@@ -39,19 +24,10 @@ const char* const kLooks[4] = {"", "_a", "_dis", "_p"};
 
 class ButtonTest : public ::testing::Test {
  protected:
-  static stdfs::path root;
+  static std::unique_ptr<HeadlessGame> game;
   static void SetUpTestSuite() {
-    root = stdfs::temp_directory_path() / ("bm_button_" + std::to_string(::getpid()));
-    stdfs::remove_all(root);
-    for (const char* d : {"data/menu/buttons", "data/menu/fonts", "data/config", "Data/Config"})
-      stdfs::create_directories(root / d);
-    setenv("BRINDLEMOOR_ROOT", root.c_str(), 1);
-    setenv("BRINDLEMOOR_HEADLESS", "1", 1);
-    plat::env::ResetForTests();
-    FullScreen = 0;
-    D3DManaged = 1;
-    ASSERT_TRUE(Window.Create("Brindlemoor", GetModuleHandleA(nullptr), DefWindowProcA, 0, 0, 800, 600, 101));
-    ASSERT_EQ(InitD3D(800, 600, 32, 0), 0);
+    game = std::make_unique<HeadlessGame>("button");
+    ASSERT_TRUE(game->Ok());
     for (const char* set : {"button", "button2"})
       for (const char* piece : {"", "_l", "_r"})
         for (int look = 0; look < 4; ++look) {
@@ -66,15 +42,11 @@ class ButtonTest : public ::testing::Test {
     std::string ini = "[SpeedApDis]\r\nSpeedApear=15\r\nSpeedDisapear=15\r\n[Play]\r\nXpos=400\r\nYpos=300\r\n";
     Write("Data\\Config\\MenuButtons.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
   }
-  static void TearDownTestSuite() {
-    Cleanup();
-    DestroyWindow(hWnd);
-    stdfs::remove_all(root);
-  }
+  static void TearDownTestSuite() { game.reset(); }
   static void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    ASSERT_TRUE(plat::fs::AtomicReplace(name, bytes.data(), bytes.size()));
+    ASSERT_TRUE(HeadlessGame::Write(name, bytes));
   }
-  static uint32_t At(int x, int y) { return plat::gfx::test::ReadBackBuffer(pd3dDevice)[y * 800 + x] | 0xFF000000u; }
+  static uint32_t At(int x, int y) { return HeadlessGame::At(x, y); }
   static void Draw(MenuButton& b, RECT pointer) {
     MainRender.Clear(0xFF000000);
     MainRender.BeginScene();
@@ -88,7 +60,7 @@ class ButtonTest : public ::testing::Test {
     UiStep = 6.0;
   }
 };
-stdfs::path ButtonTest::root;
+std::unique_ptr<HeadlessGame> ButtonTest::game;
 
 const RECT kAway{0, 0, 1, 1};
 
@@ -165,7 +137,8 @@ TEST_F(ButtonTest, SharedTexturesFollowTheButtonCount) {
   EXPECT_EQ(ButtonTextures[0].Texture, nullptr);
   EXPECT_EQ(ButtonFont.Page.Texture, nullptr);
   // A missing texture: the load is undone, the button is inert and counts nothing.
-  stdfs::rename(root / "data/menu/buttons/button2_r_p.dds", root / "data/menu/buttons/gone.dds");
+  std::filesystem::rename(game->Root() / "data/menu/buttons/button2_r_p.dds",
+                          game->Root() / "data/menu/buttons/gone.dds");
   {
     MenuButton broken("Play", u"WWWW", 0, 0);
     EXPECT_EQ(MenuButtonCount, 0);
@@ -175,7 +148,8 @@ TEST_F(ButtonTest, SharedTexturesFollowTheButtonCount) {
     EXPECT_EQ(hover, 0);
   }
   EXPECT_EQ(MenuButtonCount, 0);
-  stdfs::rename(root / "data/menu/buttons/gone.dds", root / "data/menu/buttons/button2_r_p.dds");
+  std::filesystem::rename(game->Root() / "data/menu/buttons/gone.dds",
+                          game->Root() / "data/menu/buttons/button2_r_p.dds");
   MenuButton again("Play", u"A", 0, 0);
   EXPECT_EQ(MenuButtonCount, 1);
   EXPECT_NE(ButtonTextures[23].Texture, nullptr);

@@ -1,9 +1,7 @@
 // The loading screen and the logo sequence drawn through the headless software device.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,42 +14,19 @@
 #include "platform/gfx/gfx_host.h"
 #include "platform/gfx/gfx_test.h"
 #include "platform/time/time.h"
+#include "tests/support/headless.h"
 
 namespace {
 
-namespace stdfs = std::filesystem;
-
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-std::vector<uint8_t> SolidDds(int w, int h, uint32_t argb) {
-  std::vector<uint8_t> b = {'D', 'D', 'S', ' '};
-  const uint32_t header[] = {124, 0x100F, static_cast<uint32_t>(h), static_cast<uint32_t>(w),
-                             static_cast<uint32_t>(w * 4), 0, 0};
-  for (uint32_t v : header) Put32(b, v);
-  for (int i = 0; i < 11; ++i) Put32(b, 0);
-  const uint32_t format[] = {32, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, 0x1000, 0, 0, 0, 0};
-  for (uint32_t v : format) Put32(b, v);
-  for (int i = 0; i < w * h; ++i) Put32(b, argb);
-  return b;
-}
+using testsupport::HeadlessGame;
+using testsupport::SolidDds;
 
 class ScreensTest : public ::testing::Test {
  protected:
-  static stdfs::path root;
+  static std::unique_ptr<HeadlessGame> game;
   static void SetUpTestSuite() {
-    root = stdfs::temp_directory_path() / ("bm_screens_" + std::to_string(::getpid()));
-    stdfs::remove_all(root);
-    stdfs::create_directories(root / "data" / "menu" / "custom");
-    stdfs::create_directories(root / "data" / "config");
-    setenv("BRINDLEMOOR_ROOT", root.c_str(), 1);
-    setenv("BRINDLEMOOR_HEADLESS", "1", 1);
-    plat::env::ResetForTests();
-    FullScreen = 0;
-    D3DManaged = 1;
-    ASSERT_TRUE(Window.Create("Brindlemoor", GetModuleHandleA(nullptr), DefWindowProcA, 0, 0, 800, 600, 101));
-    ASSERT_EQ(InitD3D(800, 600, 32, 0), 0);
+    game = std::make_unique<HeadlessGame>("screens");
+    ASSERT_TRUE(game->Ok());
     Write("data\\menu\\loading.dds", SolidDds(800, 600, 0xFF203040));
     Write("data\\menu\\progress.dds", SolidDds(20, 10, 0xFFFFC000));
     Write("data\\menu\\custom\\name.dds", SolidDds(100, 50, 0xFF00FF00));
@@ -59,19 +34,17 @@ class ScreensTest : public ::testing::Test {
   static void TearDownTestSuite() {
     FreeLoadingTextures();
     FreeNameTexture();
-    Cleanup();
-    DestroyWindow(hWnd);
-    stdfs::remove_all(root);
+    game.reset();
   }
   static void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    ASSERT_TRUE(plat::fs::AtomicReplace(name, bytes.data(), bytes.size()));
+    ASSERT_TRUE(HeadlessGame::Write(name, bytes));
   }
   static void WriteText(const std::string& name, const std::string& text) {
-    Write(name, std::vector<uint8_t>(text.begin(), text.end()));
+    ASSERT_TRUE(HeadlessGame::WriteText(name, text));
   }
-  static uint32_t At(int x, int y) { return plat::gfx::test::ReadBackBuffer(pd3dDevice)[y * 800 + x] | 0xFF000000u; }
+  static uint32_t At(int x, int y) { return HeadlessGame::At(x, y); }
 };
-stdfs::path ScreensTest::root;
+std::unique_ptr<HeadlessGame> ScreensTest::game;
 
 TEST_F(ScreensTest, PlainLayoutPiecesAndIgnoredSteps) {
   LoadLoadingTextures();
@@ -79,7 +52,7 @@ TEST_F(ScreensTest, PlainLayoutPiecesAndIgnoredSteps) {
   EXPECT_EQ(At(10, 10), 0xFF203040u);
   EXPECT_EQ(At(247, 284), 0xFFFFC000u);
   EXPECT_EQ(At(247 + 25 * 11 + 19, 293), 0xFFFFC000u);  // the twelfth piece
-  EXPECT_EQ(At(247 + 20, 284), 0xFF203040u);              // the gap between pieces
+  EXPECT_EQ(At(247 + 20, 284), 0xFF203040u);            // the gap between pieces
   long before = plat::gfx::PresentedFrameCount();
   SetLoadingStep(0);
   SetLoadingStep(13);

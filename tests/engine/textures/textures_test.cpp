@@ -1,9 +1,8 @@
 // Pictures loaded through the texture loader and drawn through the software device, checked pixel by pixel.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,40 +12,11 @@
 #include "platform/fs/fs.h"
 #include "platform/gfx/gfx_test.h"
 #include "platform/win/win.h"
+#include "tests/support/headless.h"
 
 namespace {
 
-namespace stdfs = std::filesystem;
-
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// An uncompressed A8R8G8B8 DDS file of w x h pixels from pixel(x, y).
-std::vector<uint8_t> MakeDds(int w, int h, const std::function<uint32_t(int, int)>& pixel) {
-  std::vector<uint8_t> b = {'D', 'D', 'S', ' '};
-  Put32(b, 124);
-  Put32(b, 0x100F);  // caps, height, width, pitch, pixel format
-  Put32(b, static_cast<uint32_t>(h));
-  Put32(b, static_cast<uint32_t>(w));
-  Put32(b, static_cast<uint32_t>(w * 4));
-  Put32(b, 0);
-  Put32(b, 0);
-  for (int i = 0; i < 11; ++i) Put32(b, 0);
-  Put32(b, 32);
-  Put32(b, 0x41);  // RGB with alpha
-  Put32(b, 0);
-  Put32(b, 32);
-  Put32(b, 0x00FF0000);
-  Put32(b, 0x0000FF00);
-  Put32(b, 0x000000FF);
-  Put32(b, 0xFF000000);
-  Put32(b, 0x1000);
-  for (int i = 0; i < 4; ++i) Put32(b, 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) Put32(b, pixel(x, y));
-  return b;
-}
+using testsupport::MakeDds;
 
 uint32_t Pattern(int x, int y) {
   return 0xFF000000u | static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 8) << 8 |
@@ -55,42 +25,27 @@ uint32_t Pattern(int x, int y) {
 
 class TextureTest : public ::testing::Test {
  protected:
-  static stdfs::path root;
+  static std::unique_ptr<testsupport::HeadlessGame> game;
   static void SetUpTestSuite() {
-    root = stdfs::temp_directory_path() / ("bm_textures_" + std::to_string(::getpid()));
-    stdfs::remove_all(root);
-    stdfs::create_directories(root / "data");
-    setenv("BRINDLEMOOR_ROOT", root.c_str(), 1);
-    setenv("BRINDLEMOOR_HEADLESS", "1", 1);
-    plat::env::ResetForTests();
-    FullScreen = 0;
-    D3DManaged = 1;
-    ASSERT_TRUE(Window.Create("Brindlemoor", GetModuleHandleA(nullptr), DefWindowProcA, 0, 0, 800, 600, 101));
-    ASSERT_EQ(InitD3D(800, 600, 32, 0), 0);
+    game = std::make_unique<testsupport::HeadlessGame>("textures");
+    ASSERT_TRUE(game->Ok());
   }
-  static void TearDownTestSuite() {
-    Cleanup();
-    DestroyWindow(hWnd);
-    stdfs::remove_all(root);
-  }
+  static void TearDownTestSuite() { game.reset(); }
   void SetUp() override {
     GE_Render::SetBrightness(100);
     MainRender.Clear(0xFF000000);
   }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-    ASSERT_TRUE(plat::fs::AtomicReplace(name, bytes.data(), bytes.size()));
+    ASSERT_TRUE(testsupport::HeadlessGame::Write(name, bytes));
   }
   static uint32_t At(const std::vector<uint32_t>& frame, int x, int y) { return frame[y * 800 + x] | 0xFF000000u; }
-  std::vector<uint32_t> Frame() {
-    MainRender.BeginScene();
-    return {};
-  }
+  void Frame() { MainRender.BeginScene(); }
   std::vector<uint32_t> Read() {
     MainRender.EndScene();
     return plat::gfx::test::ReadBackBuffer(pd3dDevice);
   }
 };
-stdfs::path TextureTest::root;
+std::unique_ptr<testsupport::HeadlessGame> TextureTest::game;
 
 TEST_F(TextureTest, RecordSidesAndScales) {
   struct Case {
@@ -178,7 +133,9 @@ TEST_F(TextureTest, SlicedStripPagesAndZeroPadding) {
   EXPECT_EQ(sheet.PageHeight, 64);
   D3DLOCKED_RECT lr{};
   ASSERT_EQ(sheet.Pages[3]->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), 0);
-  auto row = [&](int y) { return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch); };
+  auto row = [&](int y) {
+    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch);
+  };
   EXPECT_EQ(row(0)[5], Pattern(5, 192));
   EXPECT_EQ(row(7)[5], Pattern(5, 199));
   EXPECT_EQ(row(8)[5], 0u);
