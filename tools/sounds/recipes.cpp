@@ -268,6 +268,7 @@ Recipe Run(const char* stem, float seconds, float stride, float hz, float weight
              Spray(Grain(1100, 0.01f), static_cast<int>(seconds * 6), seconds, 1, 6, 77, 0.12f)});
   r.loop = true;
   r.seconds = seconds;
+  r.quality = 0.7f;  // less coding noise where the stream wraps
   return r;
 }
 

@@ -362,13 +362,15 @@ std::vector<float> Render(const Recipe& recipe) {
         list.push_back(e);
       }
     }
+    // Each layer draws its own noise, so two layers never share a grain.
+    const uint32_t noiseSeed = layer.seed * 7919u + static_cast<uint32_t>(k) * 104729u;
     const double left = channels == 2 ? std::cos((layer.pan + 1) * kPi / 4) * std::sqrt(2.0) : 1;
     const double right = channels == 2 ? std::sin((layer.pan + 1) * kPi / 4) * std::sqrt(2.0) : 1;
     for (const Event& e : list) {
       const int start = static_cast<int>(std::lround(e.time * kRate));
       if (start >= total) continue;
       const std::vector<float> sound =
-          RenderVoice(layer.voice, e.hz, e.seconds, layer.seed * 7919u + e.index, bed ? loopSeconds : 0);
+          RenderVoice(layer.voice, e.hz, e.seconds, noiseSeed + e.index, bed ? loopSeconds : 0);
       const double g = layer.gain * e.gain;
       for (int c = 0; c < channels; ++c) {
         const double pan = c == 0 ? left : right;

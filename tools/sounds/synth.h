@@ -65,7 +65,7 @@ struct Layer {
   std::string notes;
   float tempo = 120;
   float legato = 1;
-  // Every: a copy each period, count copies (0: up to the end).
+  // Every: a copy each period, count copies (0, in a loop only: all round the loop).
   float period = 0;
   int count = 0;
   // Scatter: count copies over span seconds, bunched towards the start by cluster (1 even, >1 early),

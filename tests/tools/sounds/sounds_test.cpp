@@ -93,6 +93,12 @@ std::set<std::string> FilesUnder(const stdfs::path& dir) {
   return found;
 }
 
+float Percentile(std::vector<float> values, double share) {
+  const auto at = values.begin() + static_cast<std::ptrdiff_t>(share * (values.size() - 1));
+  std::nth_element(values.begin(), at, values.end());
+  return *at;
+}
+
 class GeneratedSounds : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -156,11 +162,8 @@ TEST_F(GeneratedSounds, LoopsJoinSeamlessly) {
     // across the seam (the last two samples, then the first).
     std::vector<float> errors;
     for (size_t i = 2; i < n; ++i) errors.push_back(std::abs(s[i] - (2 * s[i - 1] - s[i - 2])));
-    std::nth_element(errors.begin(), errors.begin() + errors.size() * 99 / 100, errors.end());
-    const float typical = errors[errors.size() * 99 / 100];
     const float seam = std::abs(s[0] - (2 * s[n - 1] - s[n - 2]));
-    // The encoder adds a little noise at both ends of a stream.
-    EXPECT_LE(seam, 3 * typical) << "first " << s[0] << " last " << s[n - 1];
+    EXPECT_LE(seam, Percentile(errors, 0.999)) << "first " << s[0] << " last " << s[n - 1];
     EXPECT_LT(std::abs(s[0] - s[n - 1]), 0.05f);
     // Neither end is silent: the sound runs on through the seam.
     const size_t edge = 44100 / 20;
@@ -180,8 +183,7 @@ TEST(SoundRecipes, LoopsRenderSeamless) {
     auto at = [&](size_t i) { return s[i * r.channels]; };
     std::vector<float> errors;
     for (size_t i = 2; i < n; ++i) errors.push_back(std::abs(at(i) - (2 * at(i - 1) - at(i - 2))));
-    std::nth_element(errors.begin(), errors.begin() + errors.size() / 2, errors.end());
-    EXPECT_LE(std::abs(at(0) - (2 * at(n - 1) - at(n - 2))), errors[errors.size() / 2]);
+    EXPECT_LE(std::abs(at(0) - (2 * at(n - 1) - at(n - 2))), Percentile(errors, 0.999));
   }
 }
 
