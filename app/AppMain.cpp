@@ -5,6 +5,7 @@
 #include "app/AppObjects.h"
 #include "app/FrameState.h"
 #include "app/GameFrameTargets.h"
+#include "app/Keyboard.h"
 #include "app/LoadingScreen.h"
 #include "app/Logo.h"
 #include "app/SoundBank.h"
@@ -123,8 +124,8 @@ HRESULT InitApp() {
   SetFrameTargets(&GameTargets());
   // CMenu::Load joins here with the menu.
 
-  TypedCodePage = static_cast<int32_t>(
-      GetPrivateProfileIntA("Localization", "CodePage", 1250, "Data\\Config\\MenuSurfaces.ini"));
+  TypedCodePage =
+      static_cast<int32_t>(GetPrivateProfileIntA("Localization", "CodePage", 1250, "Data\\Config\\MenuSurfaces.ini"));
   return 0;
 }
 
@@ -158,6 +159,12 @@ LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SETCURSOR:
       SetCursor(nullptr);
+      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_CHAR:
+      if (FrameTargets* t = GetFrameTargets()) HandleChar(*t, static_cast<uint8_t>(wParam & 0xFF), TypedCodePage);
+      return 0;
+    case WM_KEYDOWN:
+      if (FrameTargets* t = GetFrameTargets()) HandleKeyDown(*t, static_cast<uint32_t>(wParam));
       return DefWindowProcA(window, message, wParam, lParam);
     default:
       return DefWindowProcA(window, message, wParam, lParam);

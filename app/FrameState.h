@@ -32,13 +32,20 @@ class FrameTargets {
   // Settings folder's Config.ini, section CONFIG.
   virtual void WriteConfigInt(const char* key, int value) = 0;
 
-  // Music (the menu's music object).
+  // Music (the menu's music object) and the sound bank's cheat sound.
   virtual void StopMusic() = 0;
+  virtual void PlayCheatSound() = 0;
 
   // Player data.
   virtual bool IsLastLevel() = 0;
   virtual bool SelectLevel(int pack, int level, bool random) = 0;
-  virtual void StepLevelForward() = 0;  // move, forwards, record progress
+  virtual void StepLevelForward() = 0;   // move, forwards, record progress
+  virtual void StepLevelBackward() = 0;  // move, backwards, record progress
+  virtual void UnlockPackLevels() = 0;   // CMenu::UnlockPackLevels
+  virtual void CopyLevel() = 0;
+  virtual bool PasteLevel() = 0;
+  virtual int PackCount() = 0;
+  virtual int PackLevelIndex(int pack) = 0;  // the level last selected in that pack
   virtual void SaveProfile() = 0;
   virtual int PackIndex() = 0;
   virtual int LevelIndex() = 0;
@@ -62,6 +69,8 @@ class FrameTargets {
   virtual void LevelReleaseTextures() = 0;
   virtual void LevelLoadTextures(int arg) = 0;
   virtual void LevelMarkFootprints() = 0;
+  virtual void LevelToggleTrees() = 0;  // ShowTrees
+  virtual void LevelToggleRocks() = 0;  // ShowRocks
 
   // The game loop (CGameLoop).
   virtual void GameReleaseGame() = 0;
@@ -92,12 +101,14 @@ class FrameTargets {
   virtual void MenuUpdateMusic(bool force) = 0;
   virtual bool MenuIntroDone() = 0;
   virtual double MenuFadeValue() = 0;
+  virtual void MenuOnChar(char16_t unit) = 0;  // CMenu::OnChar(unit, true)
 
   // The level editor (CEditor).
   virtual void EditorInit() = 0;  // Init(0, 0, 0)
   virtual void EditorUpdate() = 0;
   virtual void EditorRender() = 0;
   virtual void EditorReleaseResources() = 0;
+  virtual void EditorToggleMirrorHouses() = 0;  // EditorMirrorHouses
 };
 
 // The targets RenderFrame drives; the program sets them once at start-up.

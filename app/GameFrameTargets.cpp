@@ -5,6 +5,7 @@
 #include "app/AppMain.h"
 #include "app/AppObjects.h"
 #include "app/LoadingScreen.h"
+#include "app/SoundBank.h"
 #include "engine/GE_D3DDevice.h"
 #include "engine/GE_Render.h"
 #include "engine/GE_Timer.h"
@@ -43,12 +44,24 @@ class GameFrameTargets final : public FrameTargets {
   void StopMusic() override {
     if (pMusic) pMusic->Stop();
   }
+  void PlayCheatSound() override {
+    if (pSoundCheat) pSoundCheat->Play(false, 0, 1, true);
+  }
 
   bool IsLastLevel() override { return TheProfile().IsLastLevel(); }
   bool SelectLevel(int pack, int level, bool random) override {
     return TheProfile().SelectLevel(static_cast<uint32_t>(pack), static_cast<uint32_t>(level), random);
   }
   void StepLevelForward() override { TheProfile().StepLevel(true, false, true); }
+  void StepLevelBackward() override { TheProfile().StepLevel(true, true, true); }
+  void UnlockPackLevels() override { TheProfile().UnlockPackLevels(); }
+  void CopyLevel() override { TheProfile().CopyLevel(); }
+  bool PasteLevel() override { return TheProfile().PasteLevel(); }
+  int PackCount() override { return static_cast<int>(TheProfile().Packs.size()); }
+  int PackLevelIndex(int pack) override {
+    const auto& last = TheProfile().PackLevelIndex;
+    return pack >= 0 && static_cast<size_t>(pack) < last.size() ? last[static_cast<size_t>(pack)] : 0;
+  }
   void SaveProfile() override { TheProfile().SaveProfile(); }
   int PackIndex() override { return static_cast<int>(TheProfile().PackIndex); }
   int LevelIndex() override { return static_cast<int>(TheProfile().GetLevelIndex()); }
@@ -69,6 +82,8 @@ class GameFrameTargets final : public FrameTargets {
   void LevelReleaseTextures() override {}
   void LevelLoadTextures(int) override {}
   void LevelMarkFootprints() override {}
+  void LevelToggleTrees() override {}
+  void LevelToggleRocks() override {}
 
   void GameReleaseGame() override {}
   void GameStartGame() override {}
@@ -95,11 +110,13 @@ class GameFrameTargets final : public FrameTargets {
   void MenuUpdateMusic(bool) override {}
   bool MenuIntroDone() override { return true; }
   double MenuFadeValue() override { return 100.0; }
+  void MenuOnChar(char16_t) override {}
 
   void EditorInit() override {}
   void EditorUpdate() override {}
   void EditorRender() override {}
   void EditorReleaseResources() override {}
+  void EditorToggleMirrorHouses() override {}
 };
 
 }  // namespace
