@@ -10,11 +10,11 @@
 namespace snd {
 namespace {
 
-using Part = std::vector<Layer>;
+using Layers = std::vector<Layer>;
 
 // ---- Triggers ----
 
-Part One(const Voice& v, float gain, float at = 0) {
+Layers One(const Voice& v, float gain, float at = 0) {
   Layer l;
   l.voice = v;
   l.gain = gain;
@@ -22,8 +22,8 @@ Part One(const Voice& v, float gain, float at = 0) {
   return {l};
 }
 
-Part Notes(const Voice& v, const std::string& notes, float tempo, float gain, float at = 0, float pan = 0,
-           float send = 0) {
+Layers Notes(const Voice& v, const std::string& notes, float tempo, float gain, float at = 0, float pan = 0,
+             float send = 0) {
   Layer l;
   l.voice = v;
   l.gain = gain;
@@ -36,7 +36,7 @@ Part Notes(const Voice& v, const std::string& notes, float tempo, float gain, fl
   return {l};
 }
 
-Part Repeat(const Voice& v, float period, int count, float gain, float at = 0) {
+Layers Repeat(const Voice& v, float period, int count, float gain, float at = 0) {
   Layer l;
   l.voice = v;
   l.gain = gain;
@@ -47,8 +47,8 @@ Part Repeat(const Voice& v, float period, int count, float gain, float at = 0) {
   return {l};
 }
 
-Part Spray(const Voice& v, int count, float span, float cluster, float pitchSpread, uint32_t seed, float gain,
-           float at = 0) {
+Layers Spray(const Voice& v, int count, float span, float cluster, float pitchSpread, uint32_t seed, float gain,
+             float at = 0) {
   Layer l;
   l.voice = v;
   l.gain = gain;
@@ -147,73 +147,73 @@ Voice Pluck(float decay, float bright, float dur) {
 // ---- Building blocks made of several layers ----
 
 // A wooden tap; strength 1 light, 2 normal, 3 heavy (lower, longer, with a knock underneath).
-Part Tap(int strength, float hz, float at = 0, float gain = 1) {
-  Part p = One(Body(hz / (1 + 0.25f * (strength - 1)), 0.008f + 0.009f * strength), gain, at);
+Layers Tap(int strength, float hz, float at = 0, float gain = 1) {
+  Layers p = One(Body(hz / (1 + 0.25f * (strength - 1)), 0.008f + 0.009f * strength), gain, at);
   for (Layer& l : One(Snap(hz * 3, 0.003f + 0.001f * strength), gain * (0.5f + 0.2f * strength), at)) p.push_back(l);
   if (strength >= 3)
     for (Layer& l : One(Body(hz * 0.35f, 0.04f, 0.6f), gain * 0.9f, at)) p.push_back(l);
   return p;
 }
-Part Thump(float hz, float decay, float gain, float at = 0) {
-  Part p = One(Body(hz, decay, 0.45f), gain, at);
+Layers Thump(float hz, float decay, float gain, float at = 0) {
+  Layers p = One(Body(hz, decay, 0.45f), gain, at);
   for (Layer& l : One(Rumble(900, 200, decay * 3, decay * 0.6f), gain * 0.5f, at)) p.push_back(l);
   return p;
 }
 // Falling debris: many short noise grains bunched at the start over a low rumble.
-Part Crumble(float hz, float span, int count, uint32_t seed, float at = 0) {
-  Part p = Spray(Grain(hz, 0.012f), count, span, 1.8f, 8, seed, 1.8f, at);
+Layers Crumble(float hz, float span, int count, uint32_t seed, float at = 0) {
+  Layers p = Spray(Grain(hz, 0.012f), count, span, 1.8f, 8, seed, 1.8f, at);
   for (Layer& l : Spray(Grain(hz * 0.45f, 0.03f, 1.2f), count / 3, span * 0.8f, 1.5f, 6, seed + 1, 1.5f, at))
     p.push_back(l);
   for (Layer& l : One(Rumble(400, 140, span + 0.3f, span * 0.35f), 0.5f, at)) p.push_back(l);
   return p;
 }
-Part Splash(float hz, float dur, uint32_t seed, float at = 0) {
-  Part p = One(Hiss(hz * 3, hz, dur, 0.004f, 0.9f), 0.8f, at);
+Layers Splash(float hz, float dur, uint32_t seed, float at = 0) {
+  Layers p = One(Hiss(hz * 3, hz, dur, 0.004f, 0.9f), 0.8f, at);
   p[0].voice.decay = dur * 0.3f;
   for (Layer& l : Spray(Bubble(hz * 0.5f), 22, dur * 1.4f, 1.6f, 9, seed, 0.45f, at + 0.02f)) p.push_back(l);
   for (Layer& l : One(Bubble(hz * 0.25f), 0.8f, at)) p.push_back(l);
   return p;
 }
 // "mi-a-ow": the mouth opens, then rounds.
-Part Meow(float hz, float dur, float mid, float end, float vib = 0.3f, float at = 0) {
+Layers Meow(float hz, float dur, float mid, float end, float vib = 0.3f, float at = 0) {
   Voice v = Cry(Wave::Saw, hz, dur, mid, end, 400, 550, 1700, 1000, vib);
   v.formants[0].midHz = 900;
   v.formants[1].midHz = 1500;
   return One(v, 1, at);
 }
 // The two workers' cartoon voices: the hero a low rounded "oh", his friend a higher "ee-ah".
-Part Hero(float hz, float dur, float mid, float end, float vib = 0.3f, float at = 0, float gain = 1) {
+Layers Hero(float hz, float dur, float mid, float end, float vib = 0.3f, float at = 0, float gain = 1) {
   Voice v = Cry(Wave::Saw, hz, dur, mid, end, 450, 500, 900, 850, vib);
   v.formants[0].midHz = 650;
   v.formants[1].midHz = 1100;
   return One(v, gain, at);
 }
-Part Pal(float hz, float dur, float mid, float end, float vib = 0.3f, float at = 0, float gain = 1) {
+Layers Pal(float hz, float dur, float mid, float end, float vib = 0.3f, float at = 0, float gain = 1) {
   Voice v = Cry(Wave::Saw, hz, dur, mid, end, 300, 500, 2300, 1600, vib);
   v.formants[0].midHz = 700;
   v.formants[1].midHz = 1800;
   return One(v, gain, at);
 }
 // A torch catching: a swelling rush of flame with crackles.
-Part Flame(float gain, uint32_t seed, float at = 0) {
-  Part p = One({.wave = Wave::Noise,
-                .dur = 0.6f,
-                .attack = 0.06f,
-                .decay = 0.25f,
-                .release = 0.2f,
-                .filter = {.pass = Pass::Low, .hz = 400, .endHz = 1800, .q = 0.9f}},
-               gain, at);
+Layers Flame(float gain, uint32_t seed, float at = 0) {
+  Layers p = One({.wave = Wave::Noise,
+                  .dur = 0.6f,
+                  .attack = 0.06f,
+                  .decay = 0.25f,
+                  .release = 0.2f,
+                  .filter = {.pass = Pass::Low, .hz = 400, .endHz = 1800, .q = 0.9f}},
+                 gain, at);
   for (Layer& l : Spray(Snap(3500, 0.003f, 2), 25, 0.55f, 1.3f, 8, seed, gain * 0.5f, at + 0.04f)) p.push_back(l);
   return p;
 }
 // The short rolled "mrrp" a cat makes.
-Part Chirp(float hz, float at = 0) {
+Layers Chirp(float hz, float at = 0) {
   Voice v = Cry(Wave::Saw, hz, 0.17f, 0, 1.35f, 350, 750, 1200, 1800, 0.1f);
   v.tremHz = 28;
   v.tremDepth = 0.6f;
   return One(v, 1, at);
 }
-Part Bark(float hz, float at = 0, float gain = 1) {
+Layers Bark(float hz, float at = 0, float gain = 1) {
   Voice v = Cry(Wave::Saw, hz, 0.17f, 1.2f, 0.75f, 650, 500, 1500, 1200, 0);
   v.midAt = 0.15f;
   v.noise = 0.5f;
@@ -221,17 +221,17 @@ Part Bark(float hz, float at = 0, float gain = 1) {
   v.decay = 0.07f;
   v.release = 0.04f;
   v.formantQ = 4;
-  Part p = One(v, gain, at);
+  Layers p = One(v, gain, at);
   for (Layer& l : One(Rumble(1400, 500, 0.1f, 0.03f), gain * 0.6f, at)) p.push_back(l);
   return p;
 }
-Part Whoosh(float from, float to, float dur, float gain = 1, float at = 0) {
+Layers Whoosh(float from, float to, float dur, float gain = 1, float at = 0) {
   return One(Hiss(from, to, dur, dur * 0.35f, 1.8f), gain, at);
 }
-Part Jingle(const Voice& v, const std::string& notes, float tempo, float gain = 1, float at = 0) {
+Layers Jingle(const Voice& v, const std::string& notes, float tempo, float gain = 1, float at = 0) {
   return Notes(v, notes, tempo, gain, at);
 }
-Part Glide(Wave wave, float hz, float end, float dur, float gain = 1, float at = 0) {
+Layers Glide(Wave wave, float hz, float end, float dur, float gain = 1, float at = 0) {
   return One({.wave = wave,
               .hz = hz,
               .dur = dur,
@@ -242,15 +242,15 @@ Part Glide(Wave wave, float hz, float end, float dur, float gain = 1, float at =
              gain, at);
 }
 
-Recipe Entry(const char* stem, const char* folder, std::initializer_list<Part> parts) {
+Recipe Entry(const char* stem, const char* folder, std::initializer_list<Layers> parts) {
   Recipe r;
   r.stem = stem;
   r.folder = folder;
-  for (const Part& p : parts) r.layers.insert(r.layers.end(), p.begin(), p.end());
+  for (const Layers& p : parts) r.layers.insert(r.layers.end(), p.begin(), p.end());
   return r;
 }
-Recipe Game(const char* stem, std::initializer_list<Part> parts) { return Entry(stem, "data/sounds/game", parts); }
-Recipe Menu(const char* stem, std::initializer_list<Part> parts) { return Entry(stem, "data/sounds/menu", parts); }
+Recipe Game(const char* stem, std::initializer_list<Layers> parts) { return Entry(stem, "data/sounds/game", parts); }
+Recipe Menu(const char* stem, std::initializer_list<Layers> parts) { return Entry(stem, "data/sounds/menu", parts); }
 
 // A herd's run: four uneven feet per stride, a gallop, over a low rumble and trickling dust.
 Recipe Run(const char* stem, float seconds, float stride, float hz, float weight) {
