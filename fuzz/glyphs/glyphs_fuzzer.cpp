@@ -5,13 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/GE_Font.h"
+#include "platform/fs/fs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string loose = "/tmp/bm_glyphs_fuzz_" + std::to_string(::getpid()) + ".ufpt";
+  static const std::string loose = [] {
+    std::string path = "/tmp/bm_glyphs_fuzz_" + std::to_string(::getpid()) + ".ufpt";
+    std::atexit([] { plat::fs::Remove("/tmp/bm_glyphs_fuzz_" + std::to_string(::getpid()) + ".ufpt"); });
+    return path;
+  }();
   std::u16string text;
   for (size_t i = 0; i + 1 < size && text.size() < 64; i += 2)
     text.push_back(static_cast<char16_t>(data[i] | data[i + 1] << 8));
@@ -19,10 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GE_Font fromMemory;
   fromMemory.ReadGlyphTable(data, size);
 
-  if (FILE* f = std::fopen(loose.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
+  if (plat::fs::File f = plat::fs::Open(loose, plat::fs::OpenMode::Write)) std::fwrite(data, 1, size, f.get());
   GE_Font fromFile;
   fromFile.LoadGlyphTable(loose.c_str());
   if (fromFile.Glyphs.size() != fromMemory.Glyphs.size()) __builtin_trap();
