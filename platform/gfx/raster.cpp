@@ -45,7 +45,10 @@ inline int64_t EdgeBound(int64_t K, int64_t R, int64_t th, double invK) {
   return x;
 }
 
-bool Prepare(const RasterTarget& t, const RasterState& s, const ScreenVertex* in[3], Setup& st) {
+// `share`: the setup of the quad's other triangle. When its planes give this triangle's vertex values
+// to within a small tolerance, this triangle takes them, so the quad interpolates as one piece.
+bool Prepare(const RasterTarget& t, const RasterState& s, const ScreenVertex* in[3], Setup& st,
+             const Setup* share = nullptr) {
   const ScreenVertex* v[3] = {in[0], in[1], in[2]};
   int64_t X[3], Y[3];
   bool allNear = true, allFar = true;
@@ -120,6 +123,23 @@ bool Prepare(const RasterTarget& t, const RasterState& s, const ScreenVertex* in
   }
   double rho2 = std::max(g[kU][0] * g[kU][0] + g[kV][0] * g[kV][0], g[kU][1] * g[kU][1] + g[kV][1] * g[kV][1]);
   st.linear = rho2 > 1.0 ? s.minLinear : s.magLinear;
+  if (share) {
+    constexpr double kTolerance = 1.0 / 64;  // of a texel or of a colour step
+    bool fits = true;
+    for (int k = 0; k < kAttrs && fits; ++k)
+      for (int i = 0; i < 3 && fits; ++i) {
+        double at = (static_cast<double>(share->base[k]) + static_cast<double>(share->gx[k]) * px[i] +
+                     static_cast<double>(share->gy[k]) * py[i]) /
+                    kOne;
+        fits = std::fabs(at - a[i][k]) <= kTolerance;
+      }
+    if (fits) {
+      std::copy(share->base, share->base + kAttrs, st.base);
+      std::copy(share->gx, share->gx + kAttrs, st.gx);
+      std::copy(share->gy, share->gy + kAttrs, st.gy);
+      st.linear = share->linear;
+    }
+  }
   return true;
 }
 
@@ -486,15 +506,17 @@ void DrawTriangle(const RasterTarget& t, const RasterState& s, const ScreenVerte
 
 void DrawQuad(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
               const ScreenVertex& c, const ScreenVertex& d, RasterPath path) {
-  if (path == RasterPath::Reference || (s.tex && (!s.tex->texels || s.tex->w <= 0 || s.tex->h <= 0))) {
-    DrawTriangle(t, s, a, b, c, path);
-    DrawTriangle(t, s, a, c, d, path);
-    return;
-  }
+  if (s.tex && (!s.tex->texels || s.tex->w <= 0 || s.tex->h <= 0)) return;
   const ScreenVertex* v1[3] = {&a, &b, &c};
   const ScreenVertex* v2[3] = {&a, &c, &d};
   Setup s1, s2;
-  bool ok1 = Prepare(t, s, v1, s1), ok2 = Prepare(t, s, v2, s2);
+  bool ok1 = Prepare(t, s, v1, s1);
+  bool ok2 = Prepare(t, s, v2, s2, ok1 ? &s1 : nullptr);
+  if (path == RasterPath::Reference) {
+    if (ok1) DrawReference(t, s, s1);
+    if (ok2) DrawReference(t, s, s2);
+    return;
+  }
   auto snap = [](double c) { return std::llround(c * 16.0); };
   int64_t ax = snap(a.x), ay = snap(a.y), bx = snap(b.x), by = snap(b.y), cx = snap(c.x), cy = snap(c.y);
   int64_t dx = snap(d.x), dy = snap(d.y);

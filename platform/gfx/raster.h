@@ -46,7 +46,9 @@ enum class RasterPath { Fast, Reference };
 void DrawTriangle(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
                   const ScreenVertex& c, RasterPath path);
 
-// The fan (a, b, c), (a, c, d): the same pixels as two DrawTriangle calls, in fewer spans.
+// The fan (a, b, c), (a, c, d) as one quad: the coverage of the two triangles, and when the second lies on
+// the first's interpolation planes (to 1/64 of a texel or colour step) it takes them, so the quad
+// interpolates as one piece and runs in whole spans. Both paths treat quads alike.
 void DrawQuad(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
               const ScreenVertex& c, const ScreenVertex& d, RasterPath path);
 
