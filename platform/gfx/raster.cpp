@@ -441,6 +441,17 @@ void Prefetch(const RasterTarget& t, int py, int64_t xl, int64_t xr) {
   for (int64_t x = xl * bpp; x <= xr * bpp; x += 64) __builtin_prefetch(row + x, 1);
 }
 
+// The texels a row of an unscaled quad will read, fetched ahead like the target row.
+void PrefetchTexels(const RasterTexture& tx, const RasterState& s, const Setup& st, int py, int64_t xl, int64_t xr) {
+  int64_t v = st.base[kV] + st.gx[kV] * xl + st.gy[kV] * py;
+  int64_t u0 = st.base[kU] + st.gx[kU] * xl + st.gy[kU] * py;
+  int64_t u1 = u0 + st.gx[kU] * (xr - xl);
+  int64_t lo = std::clamp<int64_t>(std::min(u0, u1) >> 24, 0, tx.w - 1);
+  int64_t hi = std::clamp<int64_t>(std::max(u0, u1) >> 24, 0, tx.w - 1);
+  const uint32_t* row = tx.texels + static_cast<size_t>(Address(v >> 24, tx.h, s.wrapV)) * tx.w;
+  for (int64_t x = lo; x <= hi; x += 16) __builtin_prefetch(row + x);
+}
+
 void DrawPairFast(const RasterTarget& t, const RasterState& s, const Setup& a, const Setup& b, bool rect) {
   const bool same = SamePlanes(a, b);
   const int top = std::min(a.y0, b.y0), bottom = std::max(a.y1, b.y1);
@@ -464,6 +475,7 @@ void DrawPairFast(const RasterTarget& t, const RasterState& s, const Setup& a, c
     R = std::max(al <= ar ? ar : br, bl <= br ? br : ar);
     for (int py = first; py <= last; ++py) {
       Prefetch(t, py + 1, L, R);
+      if (s.tex && py < last) PrefetchTexels(*s.tex, s, a, py + 1, L, R);
       FastSpan(t, s, a, t_scratch, py, L, R);
     }
     return;
