@@ -282,8 +282,20 @@ SpanKernel ChooseKernel() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") ? SpanKernelAvx2() : SpanKernelSse2();
 }
-SpanKernel g_kernel = ChooseKernel();
-BilinearSpan g_bilinear = __builtin_cpu_supports("avx2") ? BilinearSpanAvx2() : nullptr;
+BilinearSpan ChooseBilinear() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? BilinearSpanAvx2() : nullptr;
+}
+
+// Chosen on first use, so a device used during static initialisation still finds them.
+struct Kernels {
+  SpanKernel span = ChooseKernel();
+  BilinearSpan bilinear = ChooseBilinear();
+};
+Kernels& K() {
+  static Kernels k;
+  return k;
+}
 
 inline uint32_t Lerp2(uint32_t c0, uint32_t c1, uint32_t w) {
   uint32_t iw = 256 - w;
@@ -328,7 +340,7 @@ void GatherTexels(const RasterState& s, bool linear, int64_t U, int64_t V, int64
       out[i] = tx[static_cast<size_t>(Address(V >> 24, h, s.wrapV)) * w + Address(U >> 24, w, s.wrapU)];
     return;
   }
-  if (g_bilinear && g_bilinear(t, s.wrapU, s.wrapV, U, V, du, dv, n, out)) return;
+  if (BilinearSpan bl = K().bilinear; bl && bl(t, s.wrapU, s.wrapV, U, V, du, dv, n, out)) return;
   const bool pow2 = ((w & (w - 1)) | (h & (h - 1))) == 0;
   for (int i = 0; i < n; ++i, U += du, V += dv) {
     int64_t us = U - kHalf, vs = V - kHalf;
@@ -406,11 +418,11 @@ void FastSpan(const RasterTarget& t, const RasterState& s, const Setup& st, Scra
     uint32_t* tmp = scratch.dst.data();
     for (int i = 0; i < n; ++i) tmp[i] = Rgb565ToArgb(p[i]);
     args.dst = tmp;
-    g_kernel(args);
+    K().span(args);
     for (int i = 0; i < n; ++i) p[i] = ArgbTo565(tmp[i]);
   } else {
     args.dst = reinterpret_cast<uint32_t*>(row) + xl;
-    g_kernel(args);
+    K().span(args);
   }
 }
 
@@ -497,11 +509,11 @@ void DrawPairFast(const RasterTarget& t, const RasterState& s, const Setup& a, c
 
 }  // namespace
 
-bool UsingAvx2() { return g_kernel == SpanKernelAvx2(); }
+bool UsingAvx2() { return K().span == SpanKernelAvx2(); }
 
 void UseBaselineKernels(bool baseline) {
-  g_kernel = baseline ? SpanKernelSse2() : ChooseKernel();
-  g_bilinear = !baseline && __builtin_cpu_supports("avx2") ? BilinearSpanAvx2() : nullptr;
+  K().span = baseline ? SpanKernelSse2() : ChooseKernel();
+  K().bilinear = baseline ? nullptr : ChooseBilinear();
 }
 
 void DrawTriangle(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
