@@ -56,8 +56,9 @@ bool Prepare(const RasterTarget& t, const RasterState& s, const ScreenVertex* in
     if (!(std::fabs(v[i]->x) < kMaxCoord && std::fabs(v[i]->y) < kMaxCoord)) return false;  // also NaN
     X[i] = std::llround(v[i]->x * 16.0);
     Y[i] = std::llround(v[i]->y * 16.0);
-    allNear = allNear && v[i]->z < 0.0;
-    allFar = allFar && v[i]->z > 1.0;
+    // z = 1 is the far plane and inside; a hair of tolerance keeps rounded matrices from losing it.
+    allNear = allNear && v[i]->z < -1e-5;
+    allFar = allFar && v[i]->z > 1.0 + 1e-5;
   }
   if (allNear || allFar) return false;
   int64_t area2 = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
