@@ -27,8 +27,12 @@ void SetLoop(DWORD channel, bool loop) {
   BASS_ChannelSetFlags(channel, loop ? info.flags | BASS_SAMPLE_LOOP : info.flags & ~BASS_SAMPLE_LOOP);
 }
 
+// The library refuses a volume outside 0..100 together with the rate and pan of the same call, so a volume
+// from a damaged profile would leave the pan unset; such volumes play at 100.
+int EffectVolume(int32_t volume) { return volume < 0 || volume > 100 ? 100 : volume; }
+
 void ApplyMusicVolume() {
-  MusicVolume = std::min(MusicVolume, 100);
+  MusicVolume = static_cast<uint32_t>(MusicVolume) > 100 ? 100 : MusicVolume;
   BASS_ChannelSetAttributes(MusicStream, -1, MusicVolume, kPanUnchanged);
 }
 
@@ -120,7 +124,7 @@ void GE_Sound::Play(bool loop, int32_t panA, int32_t panB, bool restart) {
   const int pan = PanOf(panA, panB);
   const DWORD channel = AsStream ? Handle : BASS_SampleGetChannel(Handle, FALSE);
   SetLoop(channel, loop);
-  BASS_ChannelSetAttributes(channel, 0, SoundVolume, pan);
+  BASS_ChannelSetAttributes(channel, 0, EffectVolume(SoundVolume), pan);
   BASS_ChannelPlay(channel, TRUE);
   if (std::find(PlayingList.begin(), PlayingList.end(), channel) == PlayingList.end()) PlayingList.push_back(channel);
 }
@@ -136,7 +140,7 @@ void GE_Sound::Stop() {
 
 BOOL GE_Sound::SetPan(int32_t panA, int32_t panB, int32_t volume) {
   if (!AsStream) return 0;
-  return BASS_ChannelSetAttributes(Handle, 0, volume == -1 ? SoundVolume : volume, PanOf(panA, panB));
+  return BASS_ChannelSetAttributes(Handle, 0, volume == -1 ? EffectVolume(SoundVolume) : volume, PanOf(panA, panB));
 }
 
 void GE_Sound::SwitchMusic(const char* file, bool loop) {

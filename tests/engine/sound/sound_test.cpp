@@ -198,6 +198,39 @@ TEST_F(SoundTest, VolumesClampAsTheProfileExpects) {
   }
 }
 
+TEST_F(SoundTest, VolumesOutsideTheRangeFromAProfilePlayAtFullWithTheirPan) {
+  Write("data\\sounds\\a.ogg", ToneOgg(1000));
+  GE_Sound sample("data\\sounds\\a.ogg", 4, false, false);
+  GE_Sound stream("data\\sounds\\a.ogg", 4, false, true);
+  GE_Sound music("data\\sounds\\a.ogg", 1, true, false);
+  sample.Play(false, 0, 10, false);
+  Advance(50);
+  const Peaks full = TakePeaks();
+  sample.Stop();
+  for (int32_t volume : {150, -5}) {
+    SoundVolume = volume;
+    MusicVolume = volume;
+    sample.Play(false, 100, 1, false);
+    Advance(50);
+    Peaks p = TakePeaks();
+    EXPECT_EQ(p.left, 0) << volume;
+    EXPECT_NEAR(p.right, full.right, kLevel * full.right) << volume;
+    sample.Stop();
+    stream.Play(false, 0, 10, false);
+    EXPECT_EQ(stream.SetPan(-100, 1, -1), TRUE) << volume;
+    Advance(50);
+    p = TakePeaks();
+    EXPECT_EQ(p.right, 0) << volume;
+    EXPECT_NEAR(p.left, full.left, kLevel * full.left) << volume;
+    stream.Stop();
+    music.Play(false, 0, 10, true);
+    EXPECT_EQ(MusicVolume, 100) << volume;
+    Advance(50);
+    EXPECT_NEAR(TakePeaks().left, full.left, kLevel * full.left) << volume;
+    music.Stop();
+  }
+}
+
 TEST_F(SoundTest, MusicVolumeAppliesAtOnceAndPlayClampsIt) {
   Write("data\\music\\a.ogg", ToneOgg(1000));
   GE_Sound music("data\\music\\a.ogg", 1, true, false);
