@@ -1,6 +1,7 @@
 #include "app/Logo.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "engine/GE_Input.h"
@@ -75,7 +76,12 @@ bool CLogo::DrawScreen(int32_t screen, double alpha) {
 
 int32_t CLogo::GetHoldTime(int32_t screen) const {
   for (int i = 0; i < kSlots; ++i)
-    if (Screens[i] == screen) return static_cast<int32_t>(HoldSeconds[i] * 1000.0);
+    if (Screens[i] == screen) {
+      // The hold comes from logo.ini: a value beyond the 32-bit range holds as long as possible.
+      double ms = HoldSeconds[i] * 1000.0;
+      if (!(ms > 0.0)) return 0;
+      return ms < 2147483647.0 ? static_cast<int32_t>(ms) : INT32_MAX;
+    }
   return 0;
 }
 

@@ -9,11 +9,13 @@
 #include "app/LoadingScreen.h"
 #include "app/Logo.h"
 #include "engine/GE_D3DDevice.h"
+#include "engine/GE_Input.h"
 #include "platform/env/env.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/gfx_host.h"
 #include "platform/gfx/gfx_test.h"
 #include "platform/time/time.h"
+#include "platform/win/host.h"
 #include "tests/support/headless.h"
 
 namespace {
@@ -109,6 +111,40 @@ TEST_F(ScreensTest, LogoSlotsScreensAndHold) {
   uint32_t elapsed = timeGetTime() - start;
   EXPECT_GE(elapsed, 500u + 3 * 500u + 250u);
   EXPECT_LT(elapsed, 10000u);
+}
+
+TEST_F(ScreensTest, HeldKeySkipsEveryScreenAtItsFirstFrameAndFlushesMessages) {
+  Write("data\\logo1.dds", SolidDds(8, 8, 0xFFFFFFFF));
+  // Slow fades and long holds: only the skip can make the run short.
+  WriteText("data\\config\\logo.ini",
+            "[COMMON]\r\nLogoSpeedAppear=0.5\r\nLogoSpeedDisappear=0.5\r\n"
+            "[Logo_1]\r\npath=logo1.dds\r\nsleep_sec=1000\r\nscreen=0\r\n"
+            "[Logo_2]\r\npath=logo1.dds\r\nsleep_sec=1e300\r\nscreen=1\r\n");
+  ShowWindow(hWnd, SW_SHOWDEFAULT);  // the devices and the keys follow the active window
+  ASSERT_EQ(Input.Init(nullptr, hWnd), 0);
+  Input.Acquire(TRUE);
+  plat::win::HostEvent key;
+  key.scancode = SDL_SCANCODE_A;
+  key.down = true;
+  plat::win::InjectHostEvent(key);
+  CLogo logo;
+  logo.Load();
+  EXPECT_EQ(logo.GetHoldTime(0), 1000000);
+  EXPECT_EQ(logo.GetHoldTime(1), INT32_MAX);  // a hold beyond the 32-bit range is the longest one
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));  // the key's own message waits
+  long framesBefore = plat::gfx::PresentedFrameCount();
+  uint32_t start = timeGetTime();
+  logo.Run();
+  uint32_t elapsed = timeGetTime() - start;
+  // Per screen: the half-second wait, one fade-in frame, the frame after it and the black frame.
+  EXPECT_EQ(plat::gfx::PresentedFrameCount() - framesBefore, 6);
+  EXPECT_GE(elapsed, 500u + 2 * 500u);
+  EXPECT_LT(elapsed, 3000u);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));  // removed, not dispatched
+  key.down = false;
+  plat::win::InjectHostEvent(key);
+  Input.Release();
 }
 
 }  // namespace
