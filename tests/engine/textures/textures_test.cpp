@@ -144,6 +144,23 @@ TEST_F(TextureTest, SlicedStripPagesAndZeroPadding) {
   for (auto* p : sheet.Pages) p->Release();
 }
 
+TEST_F(TextureTest, BrightnessScalesSpriteColoursButNotAlphaNorTheFadeQuad) {
+  Write("data\\pic.dds", MakeDds(4, 4, [](int, int) { return 0xFFFFFFFFu; }));
+  SpriteRecord s;
+  ASSERT_EQ(GE_BitmapLoader::LoadTexture(&s, "data\\pic.dds"), 0);
+  GE_Render::SetBrightness(50);
+  Frame();
+  MainRender.DrawSprite(s, 20, 20, false, false, 0xFF808080);  // over black, a halved alpha would give 32
+  auto f = Read();
+  EXPECT_EQ(At(f, 21, 21), 0xFF404040u);
+  Frame();
+  MainRender.FillRect(0xFF808080);
+  f = Read();
+  EXPECT_EQ(At(f, 400, 300), 0xFF808080u);
+  GE_Render::SetBrightness(100);
+  s.Texture->Release();
+}
+
 TEST_F(TextureTest, FadeQuadAndBlendFlag) {
   Write("data\\pic.dds", MakeDds(4, 4, [](int, int) { return 0x80404040u; }));
   SpriteRecord s;
