@@ -200,6 +200,9 @@ TEST_F(TextureTest, QueueDrawsLayerByLayerInQueueOrder) {
   MainRender.QueueSprite(b, 5, 104, 100);
   MainRender.QueueSprite(c, 3, 108, 100);
   MainRender.QueueSprite(c, 10, 100, 120);  // outside the drawn range
+  float scale[2] = {2.0f, 2.0f};
+  MainRender.QueueSprite(a, 7, 200, 200, false, false, 0xFFFFFFFF, nullptr, nullptr, scale);
+  scale[0] = scale[1] = 1.0f;  // the queued command keeps its own copy
   Frame();
   MainRender.DrawQueuedLayers(0, 10);
   auto f = Read();
@@ -209,6 +212,7 @@ TEST_F(TextureTest, QueueDrawsLayerByLayerInQueueOrder) {
   EXPECT_EQ(At(f, 109, 101), 0xFF00FF00u);  // B over C: C was drawn first
   EXPECT_EQ(At(f, 113, 101), 0xFF0000FFu);  // C alone
   EXPECT_EQ(At(f, 102, 121), 0xFF000000u);
+  EXPECT_EQ(At(f, 197, 197), 0xFFFF0000u);  // doubled about its middle
   for (auto* s : {&a, &b, &c}) s->Texture->Release();
 }
 
