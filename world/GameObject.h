@@ -81,8 +81,6 @@ class CBase : public GE_Particles, public GE_Physics, public GE_Input {
  public:
   CBase() = default;
   virtual ~CBase() = default;
-  CBase(const CBase&) = delete;
-  CBase& operator=(const CBase&) = delete;
 
   // Screens ignore the three integers and answer 0 or E_FAIL; map objects read column, row and code.
   virtual int Init(int a, int b, int c) = 0;

@@ -50,7 +50,7 @@ bool CGameObject::FindPath(std::vector<POINT>* path, int startCol, int startRow,
     }
   }
   if (!reached) return false;
-  if (!wantPath) return true;
+  if (!wantPath || path == nullptr) return true;
 
   std::vector<POINT> walk;
   int64_t c = goalC, r = goalR;
