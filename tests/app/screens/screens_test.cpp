@@ -33,6 +33,11 @@ class ScreensTest : public ::testing::Test {
     Write("data\\menu\\progress.dds", SolidDds(20, 10, 0xFFFFC000));
     Write("data\\menu\\custom\\name.dds", SolidDds(100, 50, 0xFF00FF00));
   }
+  // Each test loads the screen's textures afresh, as the program does only after freeing them.
+  void TearDown() override {
+    FreeLoadingTextures();
+    FreeNameTexture();
+  }
   static void TearDownTestSuite() {
     FreeLoadingTextures();
     FreeNameTexture();
