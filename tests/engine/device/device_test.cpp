@@ -38,6 +38,9 @@ class DeviceTest : public ::testing::Test {
   }
   void TearDown() override {
     Cleanup();
+    // Without a device Cleanup leaves the Direct3D object, as the program does at a failed start.
+    if (pD3D) pD3D->Release();
+    pD3D = nullptr;
     if (hWnd) DestroyWindow(hWnd);
     hWnd = nullptr;
     delete pLog;
