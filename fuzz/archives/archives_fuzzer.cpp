@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -13,16 +14,20 @@
 
 namespace {
 
-std::filesystem::path& Root() {
-  static std::filesystem::path root = [] {
+// Kept in a plain array: the exit handler runs after every static object is gone.
+char g_root[256];
+
+void Root() {
+  static const bool made = [] {
     auto p = std::filesystem::temp_directory_path() / ("bm_fuzz_archives_" + std::to_string(::getpid()));
     std::filesystem::create_directories(p / "data");
-    setenv("BRINDLEMOOR_ROOT", p.c_str(), 1);
+    std::snprintf(g_root, sizeof g_root, "%s", p.c_str());
+    setenv("BRINDLEMOOR_ROOT", g_root, 1);
     plat::env::ResetForTests();
-    std::atexit([] { std::filesystem::remove_all(Root()); });
-    return p;
+    std::atexit([] { std::filesystem::remove_all(g_root); });
+    return true;
   }();
-  return root;
+  (void)made;
 }
 
 }  // namespace

@@ -13,10 +13,12 @@
 #include "platform/fs/fs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Kept in a plain array: the exit handler runs after every static object is gone.
+  static char loosePath[64];
   static const std::string loose = [] {
-    std::string path = "/tmp/bm_glyphs_fuzz_" + std::to_string(::getpid()) + ".ufpt";
-    std::atexit([] { plat::fs::Remove("/tmp/bm_glyphs_fuzz_" + std::to_string(::getpid()) + ".ufpt"); });
-    return path;
+    std::snprintf(loosePath, sizeof loosePath, "/tmp/bm_glyphs_fuzz_%d.ufpt", static_cast<int>(::getpid()));
+    std::atexit([] { ::unlink(loosePath); });
+    return std::string(loosePath);
   }();
   std::u16string text;
   for (size_t i = 0; i + 1 < size && text.size() < 64; i += 2)
