@@ -1,6 +1,5 @@
 // The real executable, run headless (and under Xvfb when it is there) on a minimal game folder.
 #include <gtest/gtest.h>
-
 #include <png.h>
 #include <sys/wait.h>
 
@@ -22,9 +21,8 @@ class ProgramTest : public ::testing::Test {
  protected:
   stdfs::path dir, root, settings;
   void SetUp() override {
-    dir = stdfs::temp_directory_path() /
-          ("bm_program_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = stdfs::temp_directory_path() / ("bm_program_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     stdfs::remove_all(dir);
     root = dir / "game";
     settings = dir / "settings";
@@ -49,15 +47,14 @@ class ProgramTest : public ::testing::Test {
     };
     for (uint32_t v : {124u, 0x100Fu, h, w, w * 4, 0u, 0u}) put(v);
     for (int i = 0; i < 11; ++i) put(0);
-    for (uint32_t v : {32u, 0x41u, 0u, 32u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u, 0x1000u, 0u, 0u, 0u, 0u})
+    for (uint32_t v :
+         {32u, 0x41u, 0u, 32u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u, 0x1000u, 0u, 0u, 0u, 0u})
       put(v);
     for (uint32_t i = 0; i < w * h; ++i) put(0xFF336699u);
     return b;
   }
   void TearDown() override { stdfs::remove_all(dir); }
-  static void WriteFile(const stdfs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-  }
+  static void WriteFile(const stdfs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
   static std::string ReadFile(const stdfs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
@@ -66,9 +63,9 @@ class ProgramTest : public ::testing::Test {
   }
   // Runs the game with the given extra environment; returns its exit status.
   int Run(const std::string& env, const std::string& prefix = "") {
-    std::string cmd = "env BRINDLEMOOR_ROOT='" + root.string() + "' BRINDLEMOOR_SETTINGS='" + settings.string() +
-                      "' " + env + " " + prefix + " '" BM_BINARY_DIR "/game/brindlemoor' 2>'" +
-                      (dir / "stderr.txt").string() + "'";
+    std::string cmd = "env BRINDLEMOOR_ROOT='" + root.string() + "' BRINDLEMOOR_SETTINGS='" + settings.string() + "' " +
+                      env + " " + prefix + " '" BM_BINARY_DIR "/game/brindlemoor' 2>'" + (dir / "stderr.txt").string() +
+                      "'";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -88,14 +85,14 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& piec
 TEST_F(ProgramTest, HeadlessRunOfHundredFramesShutsDownCleanly) {
   ASSERT_EQ(Run("BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_FRAMES=100"), 0);
   const std::string dashes(47, '-');
-  ExpectInOrder(Log(), {"Started: ", "\n\n", std::string(52, '=') + "\nBrindlemoor\n" + std::string(52, '='),
-                        "Music & Sounds Loading   OK\n\n", dashes + "\nInitD3D\n" + dashes,
-                        "InitD3D -> Direct3DCreate8   OK\n", "InitD3D -> Windowed = TRUE\n",
-                        "InitD3D -> pD3D-> CreateDevice   OK\n\n", "MaxTextureSize: 2048 x 2048\n",
-                        "InitD3D -> InitScene   OK\n", "InitD3D -> CreateVB   OK\n",
-                        "InitD3D -> CreateSystemFont   OK\n\n", dashes + "\nCleanup\n" + dashes,
-                        "pSystemFont -> Release\n", "pSpriteVB -> Release\n", "pViewportVB -> Release\n",
-                        "pd3dDevice -> Release\n", "pD3D -> Release\n", "\nFinished: "});
+  ExpectInOrder(
+      Log(),
+      {"Started: ", "\n\n", std::string(52, '=') + "\nBrindlemoor\n" + std::string(52, '='),
+       "Music & Sounds Loading   OK\n\n", dashes + "\nInitD3D\n" + dashes, "InitD3D -> Direct3DCreate8   OK\n",
+       "InitD3D -> Windowed = TRUE\n", "InitD3D -> pD3D-> CreateDevice   OK\n\n", "MaxTextureSize: 2048 x 2048\n",
+       "InitD3D -> InitScene   OK\n", "InitD3D -> CreateVB   OK\n", "InitD3D -> CreateSystemFont   OK\n\n",
+       dashes + "\nCleanup\n" + dashes, "pSystemFont -> Release\n", "pSpriteVB -> Release\n",
+       "pViewportVB -> Release\n", "pd3dDevice -> Release\n", "pD3D -> Release\n", "\nFinished: "});
   EXPECT_TRUE(stdfs::exists(settings / "Corvendelle" / "Plunkerbay" / "data.zqp"));
 }
 
@@ -111,9 +108,9 @@ TEST_F(ProgramTest, MissingMenuPackEndsStartUpWithAnErrorBox) {
 TEST_F(ProgramTest, ScriptedCloseAndMinimiseEndTheLoop) {
   // Minimised from frame 3, a close arrives while the loop waits for messages: no frame runs in between.
   WriteFile(dir / "input.txt", "3 minimise\n3 close\n");
-  ASSERT_EQ(Run("BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_FRAMES=1000 BRINDLEMOOR_INPUT='" + (dir / "input.txt").string() +
-                "'"),
-            0);
+  ASSERT_EQ(
+      Run("BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_FRAMES=1000 BRINDLEMOOR_INPUT='" + (dir / "input.txt").string() + "'"),
+      0);
   EXPECT_NE(Log().find("\nFinished: "), std::string::npos);
 }
 
@@ -161,8 +158,54 @@ TEST_F(ProgramTest, RealWindowUnderXvfb) {
                 "/tests/platform/win/lsan.supp",
                 "xvfb-run -a -s '-screen 0 1024x768x24'"),
             0);
-  ExpectInOrder(Log(), {"InitD3D -> Windowed = TRUE\n", "InitD3D -> CreateVB   OK\n", "pD3D -> Release\n",
-                        "\nFinished: "});
+  ExpectInOrder(Log(),
+                {"InitD3D -> Windowed = TRUE\n", "InitD3D -> CreateVB   OK\n", "pD3D -> Release\n", "\nFinished: "});
+}
+
+// The pixel (x, y) of an XWD screen dump of 32 bits per pixel, as 0xRRGGBB.
+uint32_t XwdPixel(const std::string& xwd, int x, int y) {
+  auto be32 = [&](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(xwd[at])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(xwd[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(xwd[at + 2])) << 8 | static_cast<uint8_t>(xwd[at + 3]);
+  };
+  if (xwd.size() < 0x50) return 0xFFFFFFFFu;
+  size_t at = be32(0) + be32(0x4C) * 12 + static_cast<size_t>(y) * be32(0x30) + static_cast<size_t>(x) * 4;
+  if (at + 4 > xwd.size()) return 0xFFFFFFFFu;
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(xwd[at + i]);
+  return v & 0xFFFFFFu;
+}
+
+TEST_F(ProgramTest, RealWindowShowsTheFrameAndEndsOnAClose) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  // Running frames without a limit, the screen is copied from the server's own frame buffer, then the
+  // program is asked to close (a terminate signal closes the window) and must end cleanly.
+  stdfs::create_directories(dir / "fb");
+  const std::string log = (settings / "Corvendelle" / "Plunkerbay" / "plunkerbay.log").string();
+  WriteFile(dir / "run.sh", "'" BM_BINARY_DIR "/game/brindlemoor' 2>'" + (dir / "stderr.txt").string() +
+                                "' & pid=$!\n"
+                                "for i in $(seq 1 300); do grep -q 'CreateSystemFont   OK' '" +
+                                log +
+                                "' 2>/dev/null && break; sleep 0.1; done\n"
+                                "sleep 3\ncp '" +
+                                (dir / "fb" / "Xvfb_screen0").string() + "' '" + (dir / "shot.xwd").string() +
+                                "'\nkill -TERM $pid\nwait $pid\n");
+  std::string cmd = "env BRINDLEMOOR_ROOT='" + root.string() + "' BRINDLEMOOR_SETTINGS='" + settings.string() +
+                    "' SDL_AUDIODRIVER=dummy LSAN_OPTIONS=suppressions=" BM_SOURCE_DIR
+                    "/tests/platform/win/lsan.supp xvfb-run -a -s '-screen 0 1024x768x24 -fbdir " +
+                    (dir / "fb").string() + "' sh '" + (dir / "run.sh").string() + "'";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(Log().find("\nFinished: "), std::string::npos);
+  // The window's client area at the screen's corner: cleared to black, with the first frame's loading
+  // screen (the name picture centred on (0, 0), the last progress piece at (122, 111)).
+  std::string shot = ReadFile(dir / "shot.xwd");
+  EXPECT_EQ(XwdPixel(shot, 1, 1), 0x336699u);
+  EXPECT_EQ(XwdPixel(shot, 125, 114), 0x336699u);
+  EXPECT_EQ(XwdPixel(shot, 400, 300), 0x000000u);
+  EXPECT_EQ(XwdPixel(shot, 10, 10), 0x000000u);
 }
 
 }  // namespace
