@@ -96,7 +96,9 @@ void GE_Particles::Draw(ParticleList& list, const SpriteSheet& sheet, double fra
                         double cameraX, double cameraY, bool blend) {
   if (frameTime == -1.0) frameTime = FrameStep;
   for (ParticleRecord& p : list) {
-    uint32_t a = static_cast<uint32_t>(static_cast<int64_t>(std::trunc(p.Alpha))) & 0xFF;
+    // Alpha stays within 0..255 through Move; values set from elsewhere are kept to the byte's range.
+    double alpha = std::trunc(p.Alpha);
+    auto a = static_cast<uint32_t>(alpha >= 255.0 ? 255.0 : (alpha > 0.0 ? alpha : 0.0));
     p.Colour = (p.Colour & 0x00FFFFFFu) | (a << 24);
     double x = p.X, y = p.Y;
     if (cameraX != kNoCamera && cameraY != kNoCamera) {
