@@ -128,7 +128,7 @@ void BM_MemcpyFrame(benchmark::State& state) {
   }
   SetPixelRate(state, kW * kH);
 }
-BENCHMARK(BM_MemcpyFrame);
+BENCHMARK(BM_MemcpyFrame)->UseRealTime();
 
 void BM_FullScreenBlend(benchmark::State& state) {
   Scene sc;
@@ -136,26 +136,33 @@ void BM_FullScreenBlend(benchmark::State& state) {
       {-400, 300, 1, 0x80204060}, {400, 300, 1, 0x80204060}, {400, -300, 1, 0x80204060}, {-400, -300, 1, 0x80204060}};
   sc.dev->SetTexture(0, nullptr);
   sc.dev->SetVertexShader(0x42);
-  for (auto _ : state) sc.dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof v[0]);
+  for (auto _ : state) {
+    sc.dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof v[0]);
+    plat::gfx::test::Flush(sc.dev);
+  }
   SetPixelRate(state, kW * kH);
 }
-BENCHMARK(BM_FullScreenBlend);
+BENCHMARK(BM_FullScreenBlend)->UseRealTime();
 
 void BM_AxisAlignedSprites(benchmark::State& state) {
   Scene sc;
-  for (auto _ : state)
+  for (auto _ : state) {
     for (int i = 0; i < kSprites; ++i) sc.Sprite(sc.pos[2 * i], sc.pos[2 * i + 1], 0.0f, false);
+    plat::gfx::test::Flush(sc.dev);
+  }
   SetPixelRate(state, static_cast<double>(kSprites) * kSide * kSide);
 }
-BENCHMARK(BM_AxisAlignedSprites);
+BENCHMARK(BM_AxisAlignedSprites)->UseRealTime();
 
 void BM_RotatedBilinearSprites(benchmark::State& state) {
   Scene sc;
-  for (auto _ : state)
+  for (auto _ : state) {
     for (int i = 0; i < kRotated; ++i) sc.Sprite(sc.pos[2 * i], sc.pos[2 * i + 1], 0.1f + i * 0.37f, true);
+    plat::gfx::test::Flush(sc.dev);
+  }
   SetPixelRate(state, static_cast<double>(kRotated) * kSide * kSide);
 }
-BENCHMARK(BM_RotatedBilinearSprites);
+BENCHMARK(BM_RotatedBilinearSprites)->UseRealTime();
 
 void BM_SdlSoftwareSprites(benchmark::State& state) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -187,7 +194,7 @@ void BM_SdlSoftwareSprites(benchmark::State& state) {
   SDL_DestroyRenderer(r);
   SDL_FreeSurface(target);
 }
-BENCHMARK(BM_SdlSoftwareSprites);
+BENCHMARK(BM_SdlSoftwareSprites)->UseRealTime();
 
 // Collects each benchmark's pixel rate so the ratios can be printed after the run.
 class RateReporter : public benchmark::ConsoleReporter {

@@ -490,6 +490,7 @@ class Device final : public IDirect3DDevice8 {
       // Bindings and state blocks hold references to resources; drop them so the resources can go. The
       // initial child count of 1 keeps this object alive until they are all released.
       dropped_ = true;
+      Flush();
       UnbindAll();
       for (auto& [token, block] : blocks_) block.Clear();
       blocks_.clear();
@@ -519,12 +520,17 @@ class Device final : public IDirect3DDevice8 {
     const HostWindowHooks& h = HostHooks();
     bool hostAway = !pp_.Windowed && h.isActive && !h.isActive(creation_.hFocusWindow);
     bool away = hostAway || forcedAway_;
-    if (coop_ == Coop::Ok && away) coop_ = Coop::Lost;
+    if (coop_ == Coop::Ok && away) Lose();
     if (coop_ == Coop::Lost && !away) coop_ = Coop::NotReset;
   }
   void ForceLoss(bool away) {
     forcedAway_ = away;
-    if (away && coop_ == Coop::Ok) coop_ = Coop::Lost;
+    if (away && coop_ == Coop::Ok) Lose();
+  }
+  // What was drawn before the loss still lands, as it would have when drawn at once.
+  void Lose() {
+    Flush();
+    coop_ = Coop::Lost;
   }
 
   HRESULT TestCooperativeLevel() override {
@@ -600,6 +606,7 @@ class Device final : public IDirect3DDevice8 {
   }
 
   HRESULT Present(const RECT*, const RECT*, HWND, const RGNDATA*) override {
+    Flush();
     Poll();
     if (coop_ != Coop::Ok) return D3DERR_DEVICELOST;
     presenter_.Present(Back(), static_cast<int>(backPitch_), static_cast<int>(pp_.BackBufferWidth),
@@ -660,13 +667,13 @@ class Device final : public IDirect3DDevice8 {
     if (count > 0 && !rects) return D3DERR_INVALIDCALL;
     RECT vp = ViewportRect();
     if (count == 0) {
-      FillTarget(vp, color);
+      ClearRect(vp, color);
       return D3D_OK;
     }
     for (DWORD i = 0; i < count; ++i) {
       RECT r{std::max(rects[i].x1, vp.left), std::max(rects[i].y1, vp.top), std::min(rects[i].x2, vp.right),
              std::min(rects[i].y2, vp.bottom)};
-      if (r.left < r.right && r.top < r.bottom) FillTarget(r, color);
+      if (r.left < r.right && r.top < r.bottom) ClearRect(r, color);
     }
     return D3D_OK;
   }
@@ -678,7 +685,7 @@ class Device final : public IDirect3DDevice8 {
     if (recording_)
       recording_->transforms[i] = *m;
     else
-      transforms_[i] = *m;
+      transforms_[i] = *m, combinedValid_ = false;
     return D3D_OK;
   }
   HRESULT GetTransform(D3DTRANSFORMSTATETYPE t, D3DMATRIX* m) override {
@@ -803,7 +810,7 @@ class Device final : public IDirect3DDevice8 {
     for (auto& [s, v] : b.rs) rs_[s] = v;
     for (auto& [k, v] : b.tss) ts_[k.first].v[k.second] = v;
     for (auto& [stage, t] : b.tex) Assign(tex_[stage], t);
-    for (auto& [i, m] : b.transforms) transforms_[i] = m;
+    for (auto& [i, m] : b.transforms) transforms_[i] = m, combinedValid_ = false;
     if (b.hasViewport) viewport_ = b.viewport;
     if (b.hasShader) fvf_ = b.shader;
     if (b.hasStream) {
@@ -859,7 +866,8 @@ class Device final : public IDirect3DDevice8 {
   }
 
   // ---- For the test controls ----
-  std::vector<uint32_t> ReadBack() const {
+  std::vector<uint32_t> ReadBack() {
+    Flush();
     std::vector<uint32_t> out(static_cast<size_t>(pp_.BackBufferWidth) * pp_.BackBufferHeight);
     for (UINT y = 0; y < pp_.BackBufferHeight; ++y)
       for (UINT x = 0; x < pp_.BackBufferWidth; ++x) {
@@ -877,6 +885,7 @@ class Device final : public IDirect3DDevice8 {
   ~Device() override { d3d_->Release(); }
 
   void ApplyParameters(const D3DPRESENT_PARAMETERS& pp) {
+    Flush();
     pp_ = pp;
     r565_ = pp.BackBufferFormat == D3DFMT_R5G6B5;
     backPitch_ = pp.BackBufferWidth * (r565_ ? 2 : 4);
@@ -886,6 +895,7 @@ class Device final : public IDirect3DDevice8 {
     DefaultRenderStates(rs_, pp.EnableAutoDepthStencil != 0);
     DefaultStageStates(ts_);
     for (auto& m : transforms_) m = Identity();
+    combinedValid_ = false;
     viewport_ = {0, 0, pp.BackBufferWidth, pp.BackBufferHeight, 0.0f, 1.0f};
     fvf_ = 0;
     inScene_ = false;
@@ -911,6 +921,33 @@ class Device final : public IDirect3DDevice8 {
       else
         std::fill_n(reinterpret_cast<uint32_t*>(row) + r.left, r.right - r.left, c | 0xFF000000u);
     }
+  }
+
+  void ClearRect(const RECT& r, D3DCOLOR c) {
+    if (Cfg().reference) {
+      Flush();
+      FillTarget(r, c);
+      return;
+    }
+    RasterTarget t = Target(r);
+    queue_.Fill(t, r565_ ? ArgbTo565(c) : (c | 0xFF000000u));
+    FlushIfFull();
+  }
+
+  RasterTarget Target(const RECT& clip) {
+    RasterTarget t;
+    t.bits = Back();
+    t.pitch = static_cast<int>(backPitch_);
+    t.r565 = r565_;
+    t.clipL = clip.left;
+    t.clipT = clip.top;
+    t.clipR = clip.right;
+    t.clipB = clip.bottom;
+    return t;
+  }
+
+  void FlushIfFull() {
+    if (queue_.Size() >= kMaxQueued) Flush();
   }
 
   static UINT FvfSize(DWORD fvf) {
@@ -995,19 +1032,8 @@ class Device final : public IDirect3DDevice8 {
     return s;
   }
 
-  void Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, UINT stride) {
-    if (coop_ != Coop::Ok) return;  // a lost device draws nothing
-    if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN) return;
-    const bool rhw = (fvf_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
-    UINT off = rhw ? 16 : 12;
-    if (fvf_ & D3DFVF_NORMAL) off += 12;
-    if (fvf_ & 0x20) off += 4;
-    const int diffuseAt = (fvf_ & D3DFVF_DIFFUSE) ? static_cast<int>(off) : -1;
-    if (fvf_ & D3DFVF_DIFFUSE) off += 4;
-    if (fvf_ & D3DFVF_SPECULAR) off += 4;
-    const int uvAt = (fvf_ & D3DFVF_TEXCOUNT_MASK) ? static_cast<int>(off) : -1;
-
-    double m[4][4];
+  // World x view x projection, kept until a transform changes: sprites come by the thousand per frame.
+  void Combine() {
     const D3DMATRIX& W = transforms_[kWorld];
     const D3DMATRIX& V = transforms_[kView];
     const D3DMATRIX& P = transforms_[kProj];
@@ -1022,8 +1048,25 @@ class Device final : public IDirect3DDevice8 {
       for (int j = 0; j < 4; ++j) {
         double a = 0;
         for (int k = 0; k < 4; ++k) a += wv[i][k] * P.m[k][j];
-        m[i][j] = a;
+        combined_[i][j] = a;
       }
+    combinedValid_ = true;
+  }
+
+  void Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, UINT stride) {
+    if (coop_ != Coop::Ok) return;  // a lost device draws nothing
+    if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN) return;
+    const bool rhw = (fvf_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    UINT off = rhw ? 16 : 12;
+    if (fvf_ & D3DFVF_NORMAL) off += 12;
+    if (fvf_ & 0x20) off += 4;
+    const int diffuseAt = (fvf_ & D3DFVF_DIFFUSE) ? static_cast<int>(off) : -1;
+    if (fvf_ & D3DFVF_DIFFUSE) off += 4;
+    if (fvf_ & D3DFVF_SPECULAR) off += 4;
+    const int uvAt = (fvf_ & D3DFVF_TEXCOUNT_MASK) ? static_cast<int>(off) : -1;
+
+    if (!rhw && !combinedValid_) Combine();
+    const auto& m = combined_;
     const double vx = viewport_.X, vy = viewport_.Y, vw = viewport_.Width, vh = viewport_.Height;
     const double zn = viewport_.MinZ, zf = viewport_.MaxZ;
 
@@ -1054,23 +1097,35 @@ class Device final : public IDirect3DDevice8 {
     };
 
     RasterState s = BuildRasterState();
-    RasterTarget t;
-    t.bits = Back();
-    t.pitch = static_cast<int>(backPitch_);
-    t.r565 = r565_;
-    RECT vp = ViewportRect();
-    t.clipL = vp.left;
-    t.clipT = vp.top;
-    t.clipR = vp.right;
-    t.clipB = vp.bottom;
-    RasterPath path = Cfg().reference ? RasterPath::Reference : RasterPath::Fast;
+    RasterTarget t = Target(ViewportRect());
+    // The reference draws at once, on this thread: the plain behaviour the queued fast path must equal.
+    const bool reference = Cfg().reference;
+    if (reference) {
+      Flush();
+    } else if (tex_[0] && (held_.empty() || held_.back() != tex_[0])) {
+      tex_[0]->AddRef();  // the queue samples it until the flush
+      held_.push_back(tex_[0]);
+    }
+    auto quad = [&](const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const ScreenVertex& d) {
+      if (reference)
+        DrawQuad(t, s, a, b, c, d, RasterPath::Reference);
+      else
+        queue_.Quad(t, s, a, b, c, d);
+      FlushIfFull();
+    };
+    auto triangle = [&](const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+      if (reference)
+        DrawTriangle(t, s, a, b, c, RasterPath::Reference);
+      else
+        queue_.Triangle(t, s, a, b, c);
+      FlushIfFull();
+    };
 
     ScreenVertex a, b, c, d;
     UINT k = 0;
     if (type == D3DPT_TRIANGLEFAN) {  // fans come in quads: the game draws every sprite as one
       for (; k + 1 < count; k += 2)
-        if (fetch(0, a) && fetch(k + 1ull, b) && fetch(k + 2ull, c) && fetch(k + 3ull, d))
-          DrawQuad(t, s, a, b, c, d, path);
+        if (fetch(0, a) && fetch(k + 1ull, b) && fetch(k + 2ull, c) && fetch(k + 3ull, d)) quad(a, b, c, d);
     }
     for (; k < count; ++k) {
       uint64_t i0, i1, i2;
@@ -1083,9 +1138,22 @@ class Device final : public IDirect3DDevice8 {
       } else {  // odd strip triangles keep the winding of the first
         i0 = k + 1ull, i1 = k, i2 = k + 2ull;
       }
-      if (fetch(i0, a) && fetch(i1, b) && fetch(i2, c)) DrawTriangle(t, s, a, b, c, path);
+      if (fetch(i0, a) && fetch(i1, b) && fetch(i2, c)) triangle(a, b, c);
     }
   }
+
+ public:
+  // Rasterises every queued draw and lets go of the textures they sample.
+  void Flush() {
+    queue_.Run();
+    std::vector<IDirect3DBaseTexture8*> held;
+    held.swap(held_);
+    for (IDirect3DBaseTexture8* t : held) t->Release();
+  }
+
+ private:
+  // Bounds the queue's memory; a frame of the game's sprites stays well inside it.
+  static constexpr size_t kMaxQueued = 8192;
 
   Direct3D* d3d_;
   std::atomic<ULONG> refs_{1};
@@ -1107,6 +1175,8 @@ class Device final : public IDirect3DDevice8 {
   std::array<DWORD, kRenderStates> rs_{};
   std::array<StageStates, kStages> ts_{};
   std::array<D3DMATRIX, kTransformSlots> transforms_{};
+  double combined_[4][4] = {};
+  bool combinedValid_ = false;
   D3DVIEWPORT8 viewport_{};
   std::array<IDirect3DBaseTexture8*, kStages> tex_{};
   IDirect3DVertexBuffer8* stream_ = nullptr;
@@ -1117,6 +1187,8 @@ class Device final : public IDirect3DDevice8 {
   std::map<DWORD, StateBlock> blocks_;
   DWORD nextToken_ = 1;
   Presenter presenter_;
+  RasterQueue queue_;
+  std::vector<IDirect3DBaseTexture8*> held_;  // one reference per run of queued draws with the texture
 };
 
 // ---- Out-of-line members ----
@@ -1155,7 +1227,10 @@ HRESULT Surface::GetDevice(IDirect3DDevice8** out) {
 HRESULT Surface::UnlockRect() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
-  if (owner_) owner_->Refresh(this);
+  if (owner_) {
+    device_->Flush();  // queued draws sample the texels from before the lock
+    owner_->Refresh(this);
+  }
   return D3D_OK;
 }
 
@@ -1200,6 +1275,7 @@ HRESULT Device::CopyRects(IDirect3DSurface8* srcI, const RECT* rects, UINT count
   Surface* dst = AsSurface(dstI);
   if (!src || !dst || src->locked_ || dst->locked_) return D3DERR_INVALIDCALL;
   if (src->format_ != dst->format_) return D3DERR_INVALIDCALL;
+  if (dst->owner_) Flush();  // queued draws sample the texels from before the copy
   RECT whole{0, 0, static_cast<LONG>(src->w_), static_cast<LONG>(src->h_)};
   if (!rects) count = 1;
   const FormatLayout l = LayoutOf(src->format_);
@@ -1279,6 +1355,9 @@ void ResetDeviceConfig() {
   ResetFrameCount();
 }
 void UseReferenceRasterizer(bool reference) { Cfg().reference = reference; }
+void Flush(IDirect3DDevice8* device) {
+  if (Device* d = AsDevice(device)) d->Flush();
+}
 bool UsingAvx2Kernel() { return UsingAvx2(); }
 void UseBaselineKernels(bool baseline) { plat::gfx::UseBaselineKernels(baseline); }
 void LoseDevice(IDirect3DDevice8* device) {

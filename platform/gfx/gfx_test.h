@@ -20,6 +20,9 @@ void ResetDeviceConfig();
 // Raster path for every later draw: the fast span paths (default) or the per-pixel reference.
 void UseReferenceRasterizer(bool reference);
 
+// Rasterises the draws the device has queued (benchmarks time whole frames with it).
+void Flush(IDirect3DDevice8* device);
+
 // True when the span kernels run with AVX2 (chosen once from the processor).
 bool UsingAvx2Kernel();
 // Run the SSE2 baseline kernels even where AVX2 exists (false: back to the processor's choice).

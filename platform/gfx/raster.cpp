@@ -1,7 +1,15 @@
 #include "platform/gfx/raster.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
 #include <cmath>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/gfx/formats.h"
@@ -517,41 +525,340 @@ void UseBaselineKernels(bool baseline) {
   K().bilinear = baseline ? nullptr : ChooseBilinear();
 }
 
-void DrawTriangle(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
-                  const ScreenVertex& c, RasterPath path) {
-  if (s.tex && (!s.tex->texels || s.tex->w <= 0 || s.tex->h <= 0)) return;
-  const ScreenVertex* v[3] = {&a, &b, &c};
-  Setup st;
-  if (!Prepare(t, s, v, st)) return;
-  if (path == RasterPath::Reference)
-    DrawReference(t, s, st);
-  else
-    DrawFast(t, s, st);
+namespace {
+
+// A draw set up for rasterising: one triangle, or the two of a quad.
+struct Prepared {
+  Setup s[2];
+  bool ok[2] = {false, false};
+  bool quad = false, rect = false;
+  int top = 0, bottom = -1;  // rows it can touch, inclusive
+};
+
+bool TextureUsable(const RasterState& s) { return !s.tex || (s.tex->texels && s.tex->w > 0 && s.tex->h > 0); }
+
+void Bounds(Prepared& p) {
+  p.top = INT32_MAX;
+  p.bottom = INT32_MIN;
+  for (int i = 0; i < 2; ++i)
+    if (p.ok[i]) {
+      p.top = std::min(p.top, p.s[i].y0);
+      p.bottom = std::max(p.bottom, p.s[i].y1);
+    }
+  if (p.top > p.bottom) p.top = 0, p.bottom = -1;
 }
 
-void DrawQuad(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
-              const ScreenVertex& c, const ScreenVertex& d, RasterPath path) {
-  if (s.tex && (!s.tex->texels || s.tex->w <= 0 || s.tex->h <= 0)) return;
-  const ScreenVertex* v1[3] = {&a, &b, &c};
-  const ScreenVertex* v2[3] = {&a, &c, &d};
-  Setup s1, s2;
-  bool ok1 = Prepare(t, s, v1, s1);
-  bool ok2 = Prepare(t, s, v2, s2, ok1 ? &s1 : nullptr);
-  if (path == RasterPath::Reference) {
-    if (ok1) DrawReference(t, s, s1);
-    if (ok2) DrawReference(t, s, s2);
-    return;
+void PrepareTriangle(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
+                     const ScreenVertex& c, Prepared& p) {
+  p.quad = false;
+  p.ok[1] = false;
+  const ScreenVertex* v[3] = {&a, &b, &c};
+  p.ok[0] = TextureUsable(s) && Prepare(t, s, v, p.s[0]);
+  Bounds(p);
+}
+
+void PrepareQuad(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
+                 const ScreenVertex& c, const ScreenVertex& d, Prepared& p) {
+  p.quad = true;
+  p.ok[0] = p.ok[1] = false;
+  if (TextureUsable(s)) {
+    const ScreenVertex* v1[3] = {&a, &b, &c};
+    const ScreenVertex* v2[3] = {&a, &c, &d};
+    p.ok[0] = Prepare(t, s, v1, p.s[0]);
+    p.ok[1] = Prepare(t, s, v2, p.s[1], p.ok[0] ? &p.s[0] : nullptr);
   }
   auto snap = [](double c) { return std::llround(c * 16.0); };
   int64_t ax = snap(a.x), ay = snap(a.y), bx = snap(b.x), by = snap(b.y), cx = snap(c.x), cy = snap(c.y);
   int64_t dx = snap(d.x), dy = snap(d.y);
-  bool rect = (ax == dx && bx == cx && ay == by && cy == dy) || (ax == bx && cx == dx && ay == dy && by == cy);
-  if (ok1 && ok2)
-    DrawPairFast(t, s, s1, s2, rect);
-  else if (ok1)
-    DrawFast(t, s, s1);
-  else if (ok2)
-    DrawFast(t, s, s2);
+  p.rect = (ax == dx && bx == cx && ay == by && cy == dy) || (ax == bx && cx == dx && ay == dy && by == cy);
+  Bounds(p);
+}
+
+// Rows [top, bottom] of a prepared draw. Every value is interpolated from the planes, never stepped from
+// the draw's first row, so a part of the rows gets exactly the pixels it gets in the whole.
+void DrawRows(const RasterTarget& t, const RasterState& s, const Prepared& p, RasterPath path, int top, int bottom) {
+  Setup st[2];
+  bool ok[2];
+  for (int i = 0; i < 2; ++i) {
+    ok[i] = p.ok[i];
+    if (!ok[i]) continue;
+    st[i] = p.s[i];
+    st[i].y0 = std::max(st[i].y0, top);
+    st[i].y1 = std::min(st[i].y1, bottom);
+    ok[i] = st[i].y0 <= st[i].y1;
+  }
+  if (path == RasterPath::Reference) {
+    for (int i = 0; i < 2; ++i)
+      if (ok[i]) DrawReference(t, s, st[i]);
+    return;
+  }
+  if (p.quad && ok[0] && ok[1])
+    DrawPairFast(t, s, st[0], st[1], p.rect);
+  else if (ok[0])
+    DrawFast(t, s, st[0]);
+  else if (ok[1])
+    DrawFast(t, s, st[1]);
+}
+
+void FillRows(const RasterTarget& t, uint32_t value, int top, int bottom) {
+  const int n = t.clipR - t.clipL;
+  for (int y = std::max(top, t.clipT); y <= std::min(bottom, t.clipB - 1); ++y) {
+    uint8_t* row = t.bits + static_cast<ptrdiff_t>(y) * t.pitch;
+    if (t.r565)
+      std::fill_n(reinterpret_cast<uint16_t*>(row) + t.clipL, n, static_cast<uint16_t>(value));
+    else
+      std::fill_n(reinterpret_cast<uint32_t*>(row) + t.clipL, n, value);
+  }
+}
+
+}  // namespace
+
+void DrawTriangle(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
+                  const ScreenVertex& c, RasterPath path) {
+  Prepared p;
+  PrepareTriangle(t, s, a, b, c, p);
+  DrawRows(t, s, p, path, p.top, p.bottom);
+}
+
+void DrawQuad(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
+              const ScreenVertex& c, const ScreenVertex& d, RasterPath path) {
+  Prepared p;
+  PrepareQuad(t, s, a, b, c, d, p);
+  DrawRows(t, s, p, path, p.top, p.bottom);
+}
+
+// ---- The queue and its workers ----
+
+enum class CommandKind : uint8_t { Fill, Triangle, Quad };
+
+struct RasterQueue::Command {
+  CommandKind kind;
+  RasterTarget target;
+  RasterState state;
+  uint32_t fill = 0;
+  ScreenVertex v[4];
+  Prepared prep;
+};
+
+namespace {
+
+int PoolThreads() {
+  static const int n = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+  return n;
+}
+
+// Persistent workers; the calling thread works too. Started on first use, joined at exit.
+class Pool {
+ public:
+  static Pool& Get() {
+    static Pool pool;
+    return pool;
+  }
+  // fn(i) for every i in [0, jobs), spread over the workers and this thread; returns when all are done.
+  template <class Fn>
+  void Run(int jobs, Fn&& fn) {
+    std::lock_guard<std::mutex> serial(runMutex_);  // one batch at a time, whichever device asks
+    Job job = [&fn](int i) { fn(i); };
+    const uint64_t gen = (ticket_.load() >> 32) + 1;  // even while a batch runs, odd between batches
+    job_.store(&job);
+    jobs_.store(jobs);
+    done_.store(0);
+    ticket_.store(gen << 32);
+    ticket_.notify_all();
+    Work(gen, &job, jobs);
+    for (int spins = 0; done_.load(std::memory_order_acquire) != jobs; ++spins) {
+      if (spins < 1024)
+        _mm_pause();
+      else
+        std::this_thread::yield();
+    }
+    // Closes the batch: a worker still holding it can claim nothing more.
+    ticket_.store((gen + 1) << 32);
+  }
+
+  ~Pool() {
+    stop_.store(true);
+    ticket_.fetch_add(uint64_t{2} << 32);
+    ticket_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+
+ private:
+  using Job = std::function<void(int)>;
+
+  Pool() {
+    for (int i = 1; i < PoolThreads(); ++i) workers_.emplace_back([this] { Loop(); });
+  }
+
+  // Claims job numbers of batch gen until none are left. A claim succeeds only while the ticket still
+  // names the batch, so job and jobs, read after the ticket, belong to it.
+  void Work(uint64_t gen, const Job* job, int jobs) {
+    uint64_t t = ticket_.load();
+    while ((t >> 32) == gen && static_cast<int>(t & 0xFFFFFFFFu) < jobs) {
+      if (!ticket_.compare_exchange_weak(t, t + 1)) continue;
+      (*job)(static_cast<int>(t & 0xFFFFFFFFu));
+      done_.fetch_add(1, std::memory_order_release);
+      t = ticket_.load();
+    }
+  }
+
+  void Loop() {
+    uint64_t seen = ticket_.load();
+    for (;;) {
+      // Batches come in bursts (a frame's setups, then its bands) and a sleeping thread is slow to wake,
+      // so watch for the next one a little before sleeping.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+      uint64_t t = ticket_.load();
+      for (int i = 1; (t >> 32) == (seen >> 32); ++i) {
+        if (i % 256 == 0 && std::chrono::steady_clock::now() > until) {
+          ticket_.wait(t);
+        } else {
+          _mm_pause();
+        }
+        t = ticket_.load();
+      }
+      if (stop_.load()) return;
+      seen = t;
+      const uint64_t gen = t >> 32;
+      if (gen & 1) continue;
+      const Job* job = job_.load();
+      const int jobs = jobs_.load();
+      Work(gen, job, jobs);
+    }
+  }
+
+  std::mutex runMutex_;
+  std::vector<std::thread> workers_;
+  std::atomic<const Job*> job_{nullptr};
+  std::atomic<int> jobs_{0}, done_{0};
+  std::atomic<uint64_t> ticket_{uint64_t{1} << 32};  // batch number and next job number
+  std::atomic<bool> stop_{false};
+};
+
+void PrepareCommand(RasterQueue::Command& c) {
+  switch (c.kind) {
+    case CommandKind::Fill:
+      c.prep.top = c.target.clipT;
+      c.prep.bottom = c.target.clipB - 1;
+      break;
+    case CommandKind::Triangle:
+      PrepareTriangle(c.target, c.state, c.v[0], c.v[1], c.v[2], c.prep);
+      break;
+    case CommandKind::Quad:
+      PrepareQuad(c.target, c.state, c.v[0], c.v[1], c.v[2], c.v[3], c.prep);
+      break;
+  }
+}
+
+void RunCommand(const RasterQueue::Command& c, int top, int bottom) {
+  top = std::max(top, c.prep.top);
+  bottom = std::min(bottom, c.prep.bottom);
+  if (top > bottom) return;
+  if (c.kind == CommandKind::Fill)
+    FillRows(c.target, c.fill, top, bottom);
+  else
+    DrawRows(c.target, c.state, c.prep, RasterPath::Fast, top, bottom);
+}
+
+int64_t Area(const RasterQueue::Command& c) {
+  if (c.kind == CommandKind::Fill)
+    return int64_t{c.target.clipR - c.target.clipL} * std::max(0, c.target.clipB - c.target.clipT);
+  int64_t a = 0;
+  for (int i = 0; i < 2; ++i)
+    if (c.prep.ok[i]) a += int64_t{c.prep.s[i].x1 - c.prep.s[i].x0 + 1} * (c.prep.s[i].y1 - c.prep.s[i].y0 + 1);
+  return a;
+}
+
+// Below this many pixels a batch is drawn on the calling thread: waking the workers costs more.
+constexpr int64_t kParallelPixels = 32 * 1024;
+constexpr size_t kParallelSetups = 64;
+constexpr int kMinBandRows = 8;
+
+}  // namespace
+
+RasterQueue::RasterQueue() = default;
+RasterQueue::~RasterQueue() = default;
+size_t RasterQueue::Size() const { return count_; }
+
+RasterQueue::Command& RasterQueue::Add() {
+  if (count_ == commands_.size()) commands_.resize(std::max<size_t>(64, commands_.size() * 2));
+  return commands_[count_++];
+}
+
+void RasterQueue::Triangle(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
+                           const ScreenVertex& c) {
+  Command& cmd = Add();
+  cmd.kind = CommandKind::Triangle;
+  cmd.target = t;
+  cmd.state = s;
+  cmd.v[0] = a;
+  cmd.v[1] = b;
+  cmd.v[2] = c;
+}
+
+void RasterQueue::Quad(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
+                       const ScreenVertex& c, const ScreenVertex& d) {
+  Command& cmd = Add();
+  cmd.kind = CommandKind::Quad;
+  cmd.target = t;
+  cmd.state = s;
+  cmd.v[0] = a;
+  cmd.v[1] = b;
+  cmd.v[2] = c;
+  cmd.v[3] = d;
+}
+
+void RasterQueue::Fill(const RasterTarget& t, uint32_t value) {
+  Command& cmd = Add();
+  cmd.kind = CommandKind::Fill;
+  cmd.target = t;
+  cmd.state = RasterState{};
+  cmd.fill = value;
+}
+
+void RasterQueue::Run() {
+  if (count_ == 0) return;
+  const int threads = PoolThreads();
+  const size_t n = count_;
+  if (threads > 1 && n >= kParallelSetups) {
+    const int chunks = static_cast<int>(std::min<size_t>(n, static_cast<size_t>(threads) * 4));
+    Pool::Get().Run(chunks, [&](int j) {
+      for (size_t i = n * j / chunks, e = n * (j + 1) / chunks; i < e; ++i) PrepareCommand(commands_[i]);
+    });
+  } else {
+    for (size_t i = 0; i < n; ++i) PrepareCommand(commands_[i]);
+  }
+  // Row ranges apart from the commands, so the bands scan a compact list.
+  struct Rows {
+    int top, bottom;
+  };
+  std::vector<Rows> rows(n);
+  int lo = INT32_MAX, hi = INT32_MIN;
+  int64_t pixels = 0;
+  for (size_t i = 0; i < n; ++i) {
+    rows[i] = {commands_[i].prep.top, commands_[i].prep.bottom};
+    if (rows[i].top > rows[i].bottom) continue;
+    lo = std::min(lo, rows[i].top);
+    hi = std::max(hi, rows[i].bottom);
+    pixels += Area(commands_[i]);
+  }
+  auto band = [&](int top, int bottom) {
+    for (size_t i = 0; i < n; ++i)
+      if (rows[i].top <= bottom && rows[i].bottom >= top) RunCommand(commands_[i], top, bottom);
+  };
+  if (lo <= hi) {
+    const int span = hi - lo + 1;
+    const int bands = std::min(threads * 3, span / kMinBandRows);
+    if (threads == 1 || pixels < kParallelPixels || bands < 2) {
+      band(lo, hi);
+    } else {
+      Pool::Get().Run(bands, [&](int b) {
+        band(lo + static_cast<int>(int64_t{span} * b / bands),
+             lo + static_cast<int>(int64_t{span} * (b + 1) / bands) - 1);
+      });
+    }
+  }
+  count_ = 0;
 }
 
 }  // namespace plat::gfx

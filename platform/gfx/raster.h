@@ -4,7 +4,9 @@
 // target. Two paths: a plain per-pixel reference and span-based fast paths; both give the same pixels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace plat::gfx {
 
@@ -51,6 +53,34 @@ void DrawTriangle(const RasterTarget& t, const RasterState& s, const ScreenVerte
 // interpolates as one piece and runs in whole spans. Both paths treat quads alike.
 void DrawQuad(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
               const ScreenVertex& c, const ScreenVertex& d, RasterPath path);
+
+// Draws recorded in order and rasterised later, all at once. The target is cut into horizontal bands and
+// every band runs all commands clipped to its rows, so each pixel receives the same writes in the same
+// order as when drawing at once; the bands share a pool of worker threads.
+class RasterQueue {
+ public:
+  RasterQueue();
+  ~RasterQueue();
+  RasterQueue(const RasterQueue&) = delete;
+  RasterQueue& operator=(const RasterQueue&) = delete;
+
+  void Triangle(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
+                const ScreenVertex& c);
+  void Quad(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
+            const ScreenVertex& c, const ScreenVertex& d);
+  // The clip rectangle of t set to a stored pixel value (16 bits of it on an R5G6B5 target).
+  void Fill(const RasterTarget& t, uint32_t value);
+  size_t Size() const;
+  // Rasterises every command on the fast path, then empties the queue.
+  void Run();
+
+  struct Command;
+
+ private:
+  std::vector<Command> commands_;  // slots kept between runs, the first count_ in use
+  size_t count_ = 0;
+  Command& Add();
+};
 
 // Span kernels (SSE2 baseline and AVX2), chosen once at run time.
 struct SpanArgs {
