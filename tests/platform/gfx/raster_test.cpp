@@ -349,3 +349,123 @@ TEST_F(DeviceTest, FastPathsEqualTheReference) {
     for (auto* t : textures) t->Release();
   }
 }
+
+// Frames of heavily overlapping draws between flushes, with textures rewritten, copied into and released
+// while draws that sample them are still queued, the viewport moved and partial clears in between: the
+// queued fast path must give what the reference, drawing each call at once, gives.
+TEST_F(DeviceTest, QueuedDrawsSeeEveryChangeInCallOrder) {
+  auto play = [&](bool reference, D3DFORMAT back) {
+    gt::UseReferenceRasterizer(reference);
+    Create(back);
+    std::mt19937 rng(777);
+    auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    std::vector<IDirect3DTexture8*> textures = {MakeTexture(32, 32, Pattern(32, 32, 1)),
+                                                MakeTexture(16, 8, Pattern(16, 8, 2))};
+    IDirect3DSurface8* image = nullptr;
+    EXPECT_EQ(dev->CreateImageSurface(16, 8, D3DFMT_A8R8G8B8, &image), D3D_OK);
+    auto rewrite = [&](IDirect3DTexture8* t, UINT w, UINT h) {
+      auto px = Pattern(w, h, rng());
+      for (size_t i = 0; i < px.size(); i += 3) px[i] &= 0x7FFFFFFF;  // some see-through texels to blend
+      D3DLOCKED_RECT lr;
+      EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+      for (UINT y = 0; y < h; ++y) std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &px[y * w], 4 * w);
+      t->UnlockRect(0);
+    };
+    auto quad = [&](double x, double y, double w, double h, double angle, IDirect3DBaseTexture8* t) {
+      dev->SetTextureStageState(0, D3DTSS_MINFILTER, rng() % 2 ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+      dev->SetTextureStageState(0, D3DTSS_MAGFILTER, rng() % 2 ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+      dev->SetRenderState(D3DRS_DESTBLEND, rng() % 4 ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
+      DWORD color = 0xFF000000u | rng() | (rng() % 2 ? 0xFF000000u : 0);
+      double c = std::cos(angle), s = std::sin(angle), cx = x - 400 + w / 2, cy = 300 - y - h / 2;
+      const double corner[4][2] = {{-w / 2, h / 2}, {w / 2, h / 2}, {w / 2, -h / 2}, {-w / 2, -h / 2}};
+      const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      SpriteVertex v[4];
+      for (int k = 0; k < 4; ++k)
+        v[k] = {static_cast<float>(cx + corner[k][0] * c - corner[k][1] * s - 0.5),
+                static_cast<float>(cy + corner[k][0] * s + corner[k][1] * c + 0.5),
+                1,
+                color,
+                uv[k][0],
+                uv[k][1]};
+      DrawQuad(v, t);
+    };
+    std::vector<std::vector<uint32_t>> frames;
+    for (int frame = 0; frame < 4; ++frame) {
+      const bool crowd = frame == 3;  // more draws than the queue holds at once
+      const int draws = crowd ? 9000 : 600;
+      for (int i = 0; i < draws; ++i) {
+        // A few hot spots, so every pixel there sees a long sequence of writes.
+        const double spotX = 100 + 200 * (rng() % 3), spotY = 100 + 150 * (rng() % 3);
+        IDirect3DBaseTexture8* t = rng() % 5 ? textures[rng() % 2] : nullptr;
+        if (crowd)
+          quad(real(0, 790), real(0, 590), 8, 8, 0, t);
+        else
+          quad(spotX + real(-40, 40), spotY + real(-40, 40), real(4, 90), real(4, 90), rng() % 2 ? 0 : real(0, 6.3), t);
+        switch (crowd ? 99 : rng() % 40) {
+          case 0:
+            rewrite(textures[0], 32, 32);
+            break;
+          case 1:
+            rewrite(textures[1], 16, 8);
+            break;
+          case 2: {
+            D3DLOCKED_RECT lr;
+            EXPECT_EQ(image->LockRect(&lr, nullptr, 0), D3D_OK);
+            auto px = Pattern(16, 8, rng());
+            for (UINT y = 0; y < 8; ++y) std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &px[y * 16], 64);
+            image->UnlockRect();
+            IDirect3DSurface8* level = nullptr;
+            EXPECT_EQ(textures[1]->GetSurfaceLevel(0, &level), D3D_OK);
+            EXPECT_EQ(dev->CopyRects(image, nullptr, 0, level, nullptr), D3D_OK);
+            level->Release();
+            break;
+          }
+          case 3: {  // a texture whose last reference goes while its draw is queued
+            IDirect3DTexture8* once = MakeTexture(8, 8, Pattern(8, 8, rng()));
+            quad(spotX, spotY, 40, 40, real(0, 6.3), once);
+            dev->SetTexture(0, nullptr);
+            once->Release();
+            break;
+          }
+          case 4: {
+            D3DVIEWPORT8 vp{static_cast<DWORD>(rng() % 300), static_cast<DWORD>(rng() % 200), 400, 300, 0, 1};
+            EXPECT_EQ(dev->SetViewport(&vp), D3D_OK);
+            break;
+          }
+          case 5: {
+            D3DVIEWPORT8 vp{0, 0, 800, 600, 0, 1};
+            EXPECT_EQ(dev->SetViewport(&vp), D3D_OK);
+            break;
+          }
+          case 6: {
+            D3DRECT r{static_cast<LONG>(rng() % 700), static_cast<LONG>(rng() % 500), 0, 0};
+            r.x2 = r.x1 + 90;
+            r.y2 = r.y1 + 60;
+            EXPECT_EQ(dev->Clear(1, &r, D3DCLEAR_TARGET, rng(), 1.0f, 0), D3D_OK);
+            break;
+          }
+          default:
+            break;
+        }
+      }
+      frames.push_back(Frame());
+      rewrite(textures[0], 32, 32);  // between frames too
+    }
+    image->Release();
+    for (auto* t : textures) t->Release();
+    return frames;
+  };
+  for (D3DFORMAT back : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+    auto fast = play(false, back), reference = play(true, back);
+    ASSERT_EQ(fast.size(), reference.size());
+    for (size_t f = 0; f < fast.size(); ++f) {
+      size_t differ = 0, changed = 0;
+      for (size_t i = 0; i < fast[f].size(); ++i) {
+        differ += fast[f][i] != reference[f][i];
+        changed += reference[f][i] != 0xFF000000u;
+      }
+      EXPECT_EQ(differ, 0u) << "frame " << f << ", back buffer format " << back;
+      EXPECT_GT(changed, fast[f].size() / 10) << "frame " << f;
+    }
+  }
+}
