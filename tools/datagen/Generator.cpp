@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "tools/datagen/Canvas.h"
 #include "tools/datagen/DdsWriter.h"
 #include "tools/datagen/FontMaker.h"
+#include "tools/datagen/Ground.h"
 #include "tools/datagen/LevelSource.h"
 #include "tools/datagen/StringTable.h"
 
@@ -69,6 +71,33 @@ std::vector<PictureRecipe> PictureRecipes() {
       for (int look = 0; look < 4; ++look)
         table.push_back({menu + "/buttons/" + sets[style] + pieces[piece] + looks[look] + ".dds", piece == 1 ? 64 : 32,
                          64, false, DrawButtonPiece, PictureParams{style, piece, look}});
+  // The level map: for each world its ground diamonds, transition tiles and grass decorations, and the
+  // editor's own ground set; then the editor's cell grid and the level border.
+  for (int world = 0; world < 2; ++world) {
+    const std::string number = std::to_string(world + 1);
+    const std::string game = "Data/game/worlds/" + number + "/background/", editor = "Data/editor/world" + number + "/";
+    auto tile = [&](const std::string& path, int code) {
+      table.push_back({path, 128, 64, false, DrawGroundTile, PictureParams{world, code, 0}});
+    };
+    tile(game + "grass.dds", kTileGrass);
+    tile(game + "grass1.dds", kTileGrass1);
+    tile(game + "ground.dds", kTileGround);
+    tile(game + "ground1.dds", kTileGround1);
+    tile(editor + "grass.dds", kTileGrass);
+    tile(editor + "ground.dds", kTileGround);
+    for (int t = 0; t < 40; ++t) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%03d.dds", t + 1);
+      tile(game + name, t);
+      tile(editor + name, t);
+    }
+    for (int item = 0; item < 5; ++item)
+      table.push_back({game + "grassitem" + std::to_string(item + 1) + ".dds", 64, 64, false, DrawGrassItem,
+                       PictureParams{world, item, 0}});
+  }
+  table.push_back({"Data/editor/grid.dds", 128, 64, false, DrawCellGrid});
+  table.push_back({"Data/game/interface/border_h.dds", 128, 32, false, DrawBorderPiece, PictureParams{0, 0, 0}});
+  table.push_back({"Data/game/interface/border_v.dds", 32, 128, false, DrawBorderPiece, PictureParams{0, 1, 0}});
   return table;
 }
 
