@@ -288,14 +288,13 @@ void Leaf(cairo_t* cr, double x, double y, double angle, const World& w) {
 
 // The variants' own marks, kept well inside the diamond so they never meet a side.
 void GrassVariantMarks(cairo_t* cr, int world, const World& w) {
-  const double spots[][2] = {{-18, -4}, {-12, 3}, {14, 6}, {20, -3}, {2, -12}, {-2, 13}};
-  for (int i = 0; i < 6; ++i) {
-    const double x = kHalfW + spots[i][0], y = kHalfH + spots[i][1];
-    if (world == 1)
-      Leaf(cr, x, y, 0.7 * i + 0.3, w);
-    else
-      Daisy(cr, x, y, w);
+  if (world == 1) {
+    const double leaves[][3] = {{-22, 2, 0.4}, {-9, -9, 2.1}, {6, 3, 1.2}, {17, -6, 2.8}, {-3, 14, 0.2}, {24, 8, 1.7}};
+    for (auto& l : leaves) Leaf(cr, kHalfW + l[0], kHalfH + l[1], l[2], w);
+    return;
   }
+  const double daisies[][2] = {{-18, -4}, {-12, 3}, {14, 6}, {20, -3}, {2, -12}, {-2, 13}};
+  for (auto& d : daisies) Daisy(cr, kHalfW + d[0], kHalfH + d[1], w);
 }
 
 void GroundVariantMarks(cairo_t* cr, const World& w) {
