@@ -946,8 +946,19 @@ class Device final : public IDirect3DDevice8 {
     return t;
   }
 
+  // A batch goes to the workers while the next is recorded; only the memory bound makes this thread wait.
   void FlushIfFull() {
-    if (queue_.Size() >= kMaxQueued) Flush();
+    const size_t n = queue_.Size();
+    if (n < kBatch || (n < kMaxQueued && queue_.Busy())) return;
+    queue_.Wait();
+    Release(flightHeld_);
+    queue_.Submit();
+    flightHeld_.swap(held_);
+  }
+  static void Release(std::vector<IDirect3DBaseTexture8*>& held) {
+    std::vector<IDirect3DBaseTexture8*> gone;
+    gone.swap(held);
+    for (IDirect3DBaseTexture8* t : gone) t->Release();
   }
 
   static UINT FvfSize(DWORD fvf) {
@@ -1146,14 +1157,14 @@ class Device final : public IDirect3DDevice8 {
   // Rasterises every queued draw and lets go of the textures they sample.
   void Flush() {
     queue_.Run();
-    std::vector<IDirect3DBaseTexture8*> held;
-    held.swap(held_);
-    for (IDirect3DBaseTexture8* t : held) t->Release();
+    Release(flightHeld_);
+    Release(held_);
   }
 
  private:
   // Bounds the queue's memory; a frame of the game's sprites stays well inside it.
   static constexpr size_t kMaxQueued = 8192;
+  static constexpr size_t kBatch = 256;
 
   Direct3D* d3d_;
   std::atomic<ULONG> refs_{1};
@@ -1188,7 +1199,8 @@ class Device final : public IDirect3DDevice8 {
   DWORD nextToken_ = 1;
   Presenter presenter_;
   RasterQueue queue_;
-  std::vector<IDirect3DBaseTexture8*> held_;  // one reference per run of queued draws with the texture
+  // One reference per run of queued draws with the texture: those recorded, those being drawn.
+  std::vector<IDirect3DBaseTexture8*> held_, flightHeld_;
 };
 
 // ---- Out-of-line members ----

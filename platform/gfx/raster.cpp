@@ -642,96 +642,162 @@ struct RasterQueue::Command {
 
 namespace {
 
+// Rows a command can touch, known when it is recorded, so bands pick their commands from a compact list.
+struct Rows {
+  int top, bottom;  // inclusive
+};
+
+}  // namespace
+
+struct RasterQueue::Batch {
+  std::vector<Command> commands;  // slots kept between batches, the first count in use
+  std::vector<Rows> rows;
+  size_t count = 0;
+  // Per command: 0 not set up, 1 being set up, 2 set up. The first band to need a command sets it up.
+  std::unique_ptr<std::atomic<uint8_t>[]> ready;
+  size_t readySize = 0;
+  int lo = INT32_MAX, hi = INT32_MIN;
+  int64_t pixels = 0;  // an estimate, to choose between this thread and the pool
+  int bands = 0;
+  std::function<void(int)> job;
+
+  Command& Add(Rows r, int64_t area) {
+    if (count == commands.size()) {
+      commands.resize(std::max<size_t>(64, commands.size() * 2));
+      rows.resize(commands.size());
+    }
+    rows[count] = r;
+    if (r.top <= r.bottom) {
+      lo = std::min(lo, r.top);
+      hi = std::max(hi, r.bottom);
+      pixels += area;
+    }
+    return commands[count++];
+  }
+  void Reset() {
+    count = 0;
+    lo = INT32_MAX;
+    hi = INT32_MIN;
+    pixels = 0;
+    bands = 0;
+  }
+};
+
+namespace {
+
 int PoolThreads() {
   static const int n = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
   return n;
 }
 
-// Persistent workers; the calling thread works too. Started on first use, joined at exit.
+// Persistent workers. A batch is started, runs on the workers, and is finished by the thread that
+// started it, which helps with what is left. Each thread takes its own share of the jobs first, so from
+// frame to frame the same rows stay in the same core's cache, then helps with the rest. Started on first
+// use, joined at exit.
 class Pool {
  public:
+  using Job = std::function<void(int)>;
+  static constexpr int kMaxJobs = 1024;
+
   static Pool& Get() {
     static Pool pool;
     return pool;
   }
-  // fn(i) for every i in [0, jobs), spread over the workers and this thread; returns when all are done.
-  template <class Fn>
-  void Run(int jobs, Fn&& fn) {
-    std::lock_guard<std::mutex> serial(runMutex_);  // one batch at a time, whichever device asks
-    Job job = [&fn](int i) { fn(i); };
-    const uint64_t gen = (ticket_.load() >> 32) + 1;  // even while a batch runs, odd between batches
-    job_.store(&job);
+
+  // (*job)(i) for every i in [0, jobs), jobs <= kMaxJobs; *job lives until the batch is finished. One
+  // batch runs at a time: one still open (another device's) is finished first. Returns the batch's number.
+  uint64_t Start(int jobs, const Job* job) {
+    std::lock_guard<std::mutex> l(control_);
+    if ((gen_.load() & 1) == 0) Complete();
+    const uint64_t gen = gen_.load() + 1;  // even while a batch runs, odd between batches
+    for (int i = 0; i < jobs; ++i) slots_[i].store(2 * gen, std::memory_order_relaxed);
+    job_.store(job);
     jobs_.store(jobs);
     done_.store(0);
-    ticket_.store(gen << 32);
-    ticket_.notify_all();
-    Work(gen, &job, jobs);
-    for (int spins = 0; done_.load(std::memory_order_acquire) != jobs; ++spins) {
+    gen_.store(gen);
+    if (sleepers_.load() > 0) gen_.notify_all();  // a sleeper that missed this sees gen_ changed
+    return gen;
+  }
+  bool Finished(uint64_t gen) const {
+    return gen_.load() != gen || done_.load(std::memory_order_acquire) == jobs_.load();
+  }
+  // Helps with what is left of batch gen and returns when it is done.
+  void Finish(uint64_t gen) {
+    std::lock_guard<std::mutex> l(control_);
+    if (gen_.load() == gen) Complete();
+  }
+
+  ~Pool() {
+    stop_.store(true);
+    gen_.fetch_add(2);
+    gen_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+
+ private:
+  Pool() : slots_(std::make_unique<std::atomic<uint64_t>[]>(kMaxJobs)) {
+    for (int i = 0; i + 1 < PoolThreads(); ++i) workers_.emplace_back([this, i] { Loop(i); });
+  }
+
+  void Complete() {
+    const uint64_t gen = gen_.load();
+    Work(gen, job_.load(), jobs_.load(), static_cast<int>(workers_.size()));
+    for (int spins = 0; done_.load(std::memory_order_acquire) != jobs_.load(); ++spins) {
       if (spins < 1024)
         _mm_pause();
       else
         std::this_thread::yield();
     }
-    // Closes the batch: a worker still holding it can claim nothing more.
-    ticket_.store((gen + 1) << 32);
+    gen_.store(gen + 1);
   }
 
-  ~Pool() {
-    stop_.store(true);
-    ticket_.fetch_add(uint64_t{2} << 32);
-    ticket_.notify_all();
-    for (std::thread& t : workers_) t.join();
-  }
-
- private:
-  using Job = std::function<void(int)>;
-
-  Pool() {
-    for (int i = 1; i < PoolThreads(); ++i) workers_.emplace_back([this] { Loop(); });
-  }
-
-  // Claims job numbers of batch gen until none are left. A claim succeeds only while the ticket still
-  // names the batch, so job and jobs, read after the ticket, belong to it.
-  void Work(uint64_t gen, const Job* job, int jobs) {
-    uint64_t t = ticket_.load();
-    while ((t >> 32) == gen && static_cast<int>(t & 0xFFFFFFFFu) < jobs) {
-      if (!ticket_.compare_exchange_weak(t, t + 1)) continue;
-      (*job)(static_cast<int>(t & 0xFFFFFFFFu));
+  // A job is free in batch gen while its slot holds 2 * gen; claiming it writes 2 * gen + 1. A thread
+  // still holding an older batch expects another value, so it can claim nothing of a newer one.
+  void Work(uint64_t gen, const Job* job, int jobs, int self) {
+    const int threads = static_cast<int>(workers_.size()) + 1;
+    auto attempt = [&](int i) {
+      uint64_t expect = 2 * gen;
+      if (slots_[i].load(std::memory_order_relaxed) != expect ||
+          !slots_[i].compare_exchange_strong(expect, expect + 1, std::memory_order_acquire))
+        return;
+      (*job)(i);
       done_.fetch_add(1, std::memory_order_release);
-      t = ticket_.load();
-    }
+    };
+    for (int i = self; i < jobs; i += threads) attempt(i);
+    for (int i = 0; i < jobs; ++i) attempt(i);
   }
 
-  void Loop() {
-    uint64_t seen = ticket_.load();
+  void Loop(int self) {
+    uint64_t seen = gen_.load();
     for (;;) {
-      // Batches come in bursts (a frame's setups, then its bands) and a sleeping thread is slow to wake,
-      // so watch for the next one a little before sleeping.
+      // Batches come in bursts and a sleeping thread is slow to wake, so watch a little before sleeping.
       const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
-      uint64_t t = ticket_.load();
-      for (int i = 1; (t >> 32) == (seen >> 32); ++i) {
+      uint64_t g = gen_.load();
+      for (int i = 1; g == seen; ++i) {
         if (i % 256 == 0 && std::chrono::steady_clock::now() > until) {
-          ticket_.wait(t);
+          sleepers_.fetch_add(1);
+          gen_.wait(g);
+          sleepers_.fetch_sub(1);
         } else {
           _mm_pause();
         }
-        t = ticket_.load();
+        g = gen_.load();
       }
       if (stop_.load()) return;
-      seen = t;
-      const uint64_t gen = t >> 32;
-      if (gen & 1) continue;
+      seen = g;
+      if (g & 1) continue;
       const Job* job = job_.load();
       const int jobs = jobs_.load();
-      Work(gen, job, jobs);
+      Work(g, job, jobs, self);
     }
   }
 
-  std::mutex runMutex_;
+  std::mutex control_;
   std::vector<std::thread> workers_;
+  std::unique_ptr<std::atomic<uint64_t>[]> slots_;
   std::atomic<const Job*> job_{nullptr};
-  std::atomic<int> jobs_{0}, done_{0};
-  std::atomic<uint64_t> ticket_{uint64_t{1} << 32};  // batch number and next job number
+  std::atomic<int> jobs_{0}, done_{0}, sleepers_{0};
+  std::atomic<uint64_t> gen_{1};
   std::atomic<bool> stop_{false};
 };
 
@@ -760,105 +826,131 @@ void RunCommand(const RasterQueue::Command& c, int top, int bottom) {
     DrawRows(c.target, c.state, c.prep, RasterPath::Fast, top, bottom);
 }
 
-int64_t Area(const RasterQueue::Command& c) {
-  if (c.kind == CommandKind::Fill)
-    return int64_t{c.target.clipR - c.target.clipL} * std::max(0, c.target.clipB - c.target.clipT);
-  int64_t a = 0;
-  for (int i = 0; i < 2; ++i)
-    if (c.prep.ok[i]) a += int64_t{c.prep.s[i].x1 - c.prep.s[i].x0 + 1} * (c.prep.s[i].y1 - c.prep.s[i].y0 + 1);
-  return a;
+// Rows and pixels a triangle or quad can touch: its vertices' box, a row wider than the snapped one,
+// in the clip; nothing for vertices the set-up refuses.
+Rows VertexRows(const RasterTarget& t, const ScreenVertex* v, int n, int64_t& area) {
+  double x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+  for (int i = 0; i < n; ++i) {
+    if (!(std::fabs(v[i].x) < kMaxCoord && std::fabs(v[i].y) < kMaxCoord)) {
+      area = 0;
+      return {0, -1};
+    }
+    x0 = std::min(x0, v[i].x), x1 = std::max(x1, v[i].x);
+    y0 = std::min(y0, v[i].y), y1 = std::max(y1, v[i].y);
+  }
+  Rows r{std::max(t.clipT, static_cast<int>(std::floor(y0)) - 1),
+         std::min(t.clipB - 1, static_cast<int>(std::ceil(y1)) + 1)};
+  int64_t w = std::min<int64_t>(t.clipR, static_cast<int64_t>(x1) + 2) -
+              std::max<int64_t>(t.clipL, static_cast<int64_t>(x0) - 1);
+  area = r.top <= r.bottom && w > 0 ? w * (r.bottom - r.top + 1) : 0;
+  return r;
 }
 
 // Below this many pixels a batch is drawn on the calling thread: waking the workers costs more.
 constexpr int64_t kParallelPixels = 32 * 1024;
-constexpr size_t kParallelSetups = 64;
 constexpr int kMinBandRows = 8;
+constexpr int kBandsPerThread = 3;  // some slack for threads that get less of the processor
 
 }  // namespace
 
-RasterQueue::RasterQueue() = default;
-RasterQueue::~RasterQueue() = default;
-size_t RasterQueue::Size() const { return count_; }
-
-RasterQueue::Command& RasterQueue::Add() {
-  if (count_ == commands_.size()) commands_.resize(std::max<size_t>(64, commands_.size() * 2));
-  return commands_[count_++];
-}
+RasterQueue::RasterQueue() : recording_(std::make_unique<Batch>()), flight_(std::make_unique<Batch>()) {}
+RasterQueue::~RasterQueue() { Wait(); }
+size_t RasterQueue::Size() const { return recording_->count; }
 
 void RasterQueue::Triangle(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
                            const ScreenVertex& c) {
-  Command& cmd = Add();
+  const ScreenVertex v[3] = {a, b, c};
+  int64_t area;
+  Rows r = VertexRows(t, v, 3, area);
+  Command& cmd = recording_->Add(r, area);
   cmd.kind = CommandKind::Triangle;
   cmd.target = t;
   cmd.state = s;
-  cmd.v[0] = a;
-  cmd.v[1] = b;
-  cmd.v[2] = c;
+  std::copy(v, v + 3, cmd.v);
 }
 
 void RasterQueue::Quad(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
                        const ScreenVertex& c, const ScreenVertex& d) {
-  Command& cmd = Add();
+  const ScreenVertex v[4] = {a, b, c, d};
+  int64_t area;
+  Rows r = VertexRows(t, v, 4, area);
+  Command& cmd = recording_->Add(r, area);
   cmd.kind = CommandKind::Quad;
   cmd.target = t;
   cmd.state = s;
-  cmd.v[0] = a;
-  cmd.v[1] = b;
-  cmd.v[2] = c;
-  cmd.v[3] = d;
+  std::copy(v, v + 4, cmd.v);
 }
 
 void RasterQueue::Fill(const RasterTarget& t, uint32_t value) {
-  Command& cmd = Add();
+  Command& cmd = recording_->Add({t.clipT, t.clipB - 1}, int64_t{t.clipR - t.clipL} * (t.clipB - t.clipT));
   cmd.kind = CommandKind::Fill;
   cmd.target = t;
   cmd.state = RasterState{};
   cmd.fill = value;
 }
 
-void RasterQueue::Run() {
-  if (count_ == 0) return;
+bool RasterQueue::Busy() const { return inFlight_ && !Pool::Get().Finished(flightGen_); }
+
+void RasterQueue::Wait() {
+  if (!inFlight_) return;
+  Pool::Get().Finish(flightGen_);
+  inFlight_ = false;
+  flight_->Reset();
+}
+
+void RasterQueue::Submit() {
+  Batch& b = *recording_;
+  if (b.count == 0) return;
+  Wait();  // batches reach the target in order
   const int threads = PoolThreads();
-  const size_t n = count_;
-  if (threads > 1 && n >= kParallelSetups) {
-    const int chunks = static_cast<int>(std::min<size_t>(n, static_cast<size_t>(threads) * 4));
-    Pool::Get().Run(chunks, [&](int j) {
-      for (size_t i = n * j / chunks, e = n * (j + 1) / chunks; i < e; ++i) PrepareCommand(commands_[i]);
-    });
-  } else {
-    for (size_t i = 0; i < n; ++i) PrepareCommand(commands_[i]);
-  }
-  // Row ranges apart from the commands, so the bands scan a compact list.
-  struct Rows {
-    int top, bottom;
-  };
-  std::vector<Rows> rows(n);
-  int lo = INT32_MAX, hi = INT32_MIN;
-  int64_t pixels = 0;
-  for (size_t i = 0; i < n; ++i) {
-    rows[i] = {commands_[i].prep.top, commands_[i].prep.bottom};
-    if (rows[i].top > rows[i].bottom) continue;
-    lo = std::min(lo, rows[i].top);
-    hi = std::max(hi, rows[i].bottom);
-    pixels += Area(commands_[i]);
-  }
-  auto band = [&](int top, int bottom) {
-    for (size_t i = 0; i < n; ++i)
-      if (rows[i].top <= bottom && rows[i].bottom >= top) RunCommand(commands_[i], top, bottom);
-  };
-  if (lo <= hi) {
-    const int span = hi - lo + 1;
-    const int bands = std::min(threads * 3, span / kMinBandRows);
-    if (threads == 1 || pixels < kParallelPixels || bands < 2) {
-      band(lo, hi);
-    } else {
-      Pool::Get().Run(bands, [&](int b) {
-        band(lo + static_cast<int>(int64_t{span} * b / bands),
-             lo + static_cast<int>(int64_t{span} * (b + 1) / bands) - 1);
-      });
+  const int span = b.hi - b.lo + 1;
+  const int bands = b.lo <= b.hi ? std::min({threads * kBandsPerThread, span / kMinBandRows, Pool::kMaxJobs}) : 0;
+  if (threads == 1 || b.pixels < kParallelPixels || bands < 2) {
+    for (size_t i = 0; i < b.count; ++i) {
+      PrepareCommand(b.commands[i]);
+      if (b.rows[i].top <= b.rows[i].bottom) RunCommand(b.commands[i], b.rows[i].top, b.rows[i].bottom);
     }
+    b.Reset();
+    return;
   }
-  count_ = 0;
+  if (b.readySize < b.count) {
+    b.readySize = b.commands.size();
+    b.ready = std::make_unique<std::atomic<uint8_t>[]>(b.readySize);
+  }
+  for (size_t i = 0; i < b.count; ++i) b.ready[i].store(0, std::memory_order_relaxed);
+  b.bands = bands;
+  b.job = [&b, span](int band) {
+    const int top = b.lo + static_cast<int>(int64_t{span} * band / b.bands);
+    const int bottom = b.lo + static_cast<int>(int64_t{span} * (band + 1) / b.bands) - 1;
+    for (size_t i = 0; i < b.count; ++i) {
+      if (b.rows[i].top > bottom || b.rows[i].bottom < top) continue;
+      std::atomic<uint8_t>& ready = b.ready[i];
+      if (ready.load(std::memory_order_acquire) != 2) {
+        uint8_t idle = 0;
+        if (ready.compare_exchange_strong(idle, 1, std::memory_order_acquire)) {
+          PrepareCommand(b.commands[i]);
+          ready.store(2, std::memory_order_release);
+        } else {
+          // Another band sets it up; if that thread lost its core, give ours away rather than spin.
+          for (int spins = 0; ready.load(std::memory_order_acquire) != 2; ++spins) {
+            if (spins < 256)
+              _mm_pause();
+            else
+              std::this_thread::yield();
+          }
+        }
+      }
+      RunCommand(b.commands[i], top, bottom);
+    }
+  };
+  std::swap(recording_, flight_);
+  inFlight_ = true;
+  flightGen_ = Pool::Get().Start(bands, &flight_->job);
+}
+
+void RasterQueue::Run() {
+  Submit();
+  Wait();
 }
 
 }  // namespace plat::gfx

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace plat::gfx {
 
@@ -54,9 +54,10 @@ void DrawTriangle(const RasterTarget& t, const RasterState& s, const ScreenVerte
 void DrawQuad(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
               const ScreenVertex& c, const ScreenVertex& d, RasterPath path);
 
-// Draws recorded in order and rasterised later, all at once. The target is cut into horizontal bands and
-// every band runs all commands clipped to its rows, so each pixel receives the same writes in the same
-// order as when drawing at once; the bands share a pool of worker threads.
+// Draws recorded in order and rasterised later in batches. The target is cut into horizontal bands and
+// every band runs all of a batch's commands clipped to its rows, so each pixel receives the same writes in
+// the same order as when drawing at once; the bands share a pool of worker threads, and a batch can be
+// drawn while the next is recorded.
 class RasterQueue {
  public:
   RasterQueue();
@@ -70,16 +71,24 @@ class RasterQueue {
             const ScreenVertex& c, const ScreenVertex& d);
   // The clip rectangle of t set to a stored pixel value (16 bits of it on an R5G6B5 target).
   void Fill(const RasterTarget& t, uint32_t value);
+  // Commands recorded since the last Submit.
   size_t Size() const;
-  // Rasterises every command on the fast path, then empties the queue.
-  void Run();
+  // Starts drawing the recorded commands on the fast path (small batches at once, on this thread),
+  // after waiting for the batch before them.
+  void Submit();
+  // True while a submitted batch is being drawn.
+  bool Busy() const;
+  // Returns once every submitted command is in its target.
+  void Wait();
+  void Run();  // Submit, then Wait
 
   struct Command;
+  struct Batch;
 
  private:
-  std::vector<Command> commands_;  // slots kept between runs, the first count_ in use
-  size_t count_ = 0;
-  Command& Add();
+  std::unique_ptr<Batch> recording_, flight_;
+  bool inFlight_ = false;
+  uint64_t flightGen_ = 0;
 };
 
 // Span kernels (SSE2 baseline and AVX2), chosen once at run time.

@@ -469,3 +469,38 @@ TEST_F(DeviceTest, QueuedDrawsSeeEveryChangeInCallOrder) {
     }
   }
 }
+
+// Two devices drawing in turn on one thread: one's batch may still be on the workers when the other
+// flushes, and both frames must come out as drawn one call at a time.
+TEST_F(DeviceTest, DevicesDrawingInTurnShareTheWorkers) {
+  auto play = [&](bool reference) {
+    gt::UseReferenceRasterizer(reference);
+    IDirect3DDevice8* other = nullptr;
+    D3DPRESENT_PARAMETERS p = pp;
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &other), D3D_OK);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+    std::mt19937 rng(5);
+    auto sprites = [&](IDirect3DDevice8* d, int n) {
+      d->SetVertexShader(gfxtest::kColorFvf);
+      d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+      d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+      d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+      for (int i = 0; i < n; ++i) {
+        float x = static_cast<float>(rng() % 700) - 400.5f, y = 300.5f - static_cast<float>(rng() % 500);
+        DWORD c = static_cast<DWORD>(rng());
+        ColorVertex v[4] = {{x, y, 1, c}, {x + 64, y, 1, c}, {x + 64, y - 64, 1, ~c}, {x, y - 64, 1, ~c}};
+        ASSERT_EQ(d->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof v[0]), D3D_OK);
+      }
+    };
+    sprites(dev, 700);
+    sprites(other, 700);
+    auto second = gt::ReadBackBuffer(other);
+    sprites(dev, 300);
+    auto first = Frame();
+    other->Release();
+    return std::make_pair(first, second);
+  };
+  auto fast = play(false), reference = play(true);
+  EXPECT_TRUE(fast.first == reference.first);
+  EXPECT_TRUE(fast.second == reference.second);
+}
