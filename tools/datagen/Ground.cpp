@@ -249,9 +249,6 @@ double Smooth(double e0, double e1, double x) {
   return t * t * (3 - 2 * t);
 }
 
-// Copies a layer's pixels into a buffer (all opaque, so cairo's premultiplied colour is the colour).
-std::vector<uint32_t> LayerPixels(const Canvas& layer) { return layer.Pixels(); }
-
 void Daisy(cairo_t* cr, double x, double y, const World& w) {
   for (int i = 0; i < 5; ++i) {
     const double a = i * 2 * M_PI / 5 + 0.4;
@@ -312,7 +309,7 @@ void DrawGroundTile(cairo_t* cr, int width, int height, const PictureParams& par
   PaintGround(ground.cr(), w);
   if (tile == kTileGrass1) GrassVariantMarks(grass.cr(), params.style, w);
   if (tile == kTileGround1) GroundVariantMarks(ground.cr(), w);
-  const std::vector<uint32_t> grassPx = LayerPixels(grass), groundPx = LayerPixels(ground);
+  const std::vector<uint32_t> grassPx = grass.Pixels(), groundPx = ground.Pixels();
 
   GroundShape shape;
   if (tile >= 0 && tile < 40) shape = {kTransitionTiles[tile].sides, kTransitionTiles[tile].vertices};
@@ -556,9 +553,8 @@ void DrawBorderPiece(cairo_t* cr, int width, int height, const PictureParams& pa
   FillGradient(cr, Mix(kStoneDark, kOutline, 0.2), Mix(kStoneDark, kOutline, 0.45), band0, band1);
   cairo_new_path(cr);
   const double widths[] = {22, 18, 26, 20, 24, 18};  // sums to 128
-  double x = 0;
   for (int copy = -1; copy <= 1; ++copy) {
-    x = copy * 128.0;
+    double x = copy * 128.0;
     for (int i = 0; i < 6; ++i) {
       const double w = widths[i];
       const double lift = (i % 2) ? 1.0 : 0.0;
