@@ -1,0 +1,113 @@
+// The level view: the ground tiles and the border drawn at once, then the grass decorations and the editor's
+// object pictures through the layered draw queue.
+#include <cmath>
+
+#include "engine/GE_Timer.h"
+#include "world/AppState.h"
+#include "world/Grid.h"
+#include "world/GroundTiles.h"
+#include "world/Level.h"
+#include "world/LevelGlobals.h"
+
+void CLevel::Render() {
+  DrawGround();
+  DrawBorder();
+  ClearDrawQueue();
+  QueueGrassItems();
+  if (GameState == Editor) QueueEditorPictures();
+  DrawQueuedLayers(-60, 3 * ObjectGridSize);
+}
+
+void CLevel::DrawGround() {
+  const int n = GroundGridSize;
+  if (!TileMap || n <= 0) return;
+  // Screen rows: diagonal P holds the cells with N - 1 + row - col = P, left to right.
+  for (int p = 0; p <= 2 * n - 2; ++p) {
+    int col = p < n ? n - 1 - p : 0;
+    int row = p < n ? 0 : p - n + 1;
+    for (; col < n && row < n; ++col, ++row) {
+      const double x = CameraX + 64.0 * (col + row);
+      const double y = CameraY + 32.0 * (n - 1 + row - col);
+      if (!(x > -64 && x < 864 && y > -32 && y < 632)) continue;
+      const uint8_t tile = TileMap[static_cast<size_t>(row) * n + col];
+      const SpriteRecord* sprite = nullptr;
+      if (tile < kTransitionTiles)
+        sprite = &TileSprites[tile];
+      else if (tile == kTileGrass)
+        sprite = &GrassSprite;
+      else if (tile == kTileGrass1)
+        sprite = &Grass1Sprite;
+      else if (tile == kTileGround)
+        sprite = &GroundSprite;
+      else if (tile == kTileGround1)
+        sprite = &Ground1Sprite;
+      if (sprite) DrawSprite(*sprite, x, y, false, true);
+    }
+  }
+}
+
+void CLevel::DrawBorder() {
+  const int l = LevelRect.left, t = LevelRect.top, r = LevelRect.right, b = LevelRect.bottom;
+  for (int j = 0; j < (r - l) / 128 + 1; ++j) {
+    const double x = CameraX + l - 40 + 128 * j;
+    if (l + 128 * j + 88 >= r - 48) {
+      const RECT part{0, 0, r - 128 * j - l - 18, 32};
+      DrawSprite(BorderHSprite, x, CameraY + t - 28, false, false, 0xFFFFFFFF, nullptr, &part);
+      DrawSprite(BorderHSprite, x, CameraY + b - 52, false, false, 0xFFFFFFFF, nullptr, &part);
+      break;
+    }
+    DrawSprite(BorderHSprite, x, CameraY + t - 28);
+    DrawSprite(BorderHSprite, x, CameraY + b - 52);
+  }
+  for (int j = 0; j < (b - t) / 128 + 1; ++j) {
+    const double y = CameraY + t + 128 * j - 4;
+    if (t + 128 * j + 124 >= b - 56) {
+      const RECT part{0, 0, 32, b - 128 * j - t - 44};
+      DrawSprite(BorderVSprite, CameraX + l - 48, y, false, false, 0xFFFFFFFF, nullptr, &part);
+      DrawSprite(BorderVSprite, CameraX + r - 80, y, false, false, 0xFFFFFFFF, nullptr, &part);
+      break;
+    }
+    DrawSprite(BorderVSprite, CameraX + l - 48, y);
+    DrawSprite(BorderVSprite, CameraX + r - 80, y);
+  }
+}
+
+void CLevel::QueueGrassItems() {
+  const int w = ObjectGridSize;
+  if (!pObjectGrid || w <= 0) return;
+  for (int row = 0; row < w; ++row)
+    for (int col = 0; col < w; ++col) {
+      const int code = pObjectGrid[static_cast<size_t>(row) * w + col];
+      if (code < 11 || code > 15) continue;
+      QueueSprite(GrassItemSprites[code - 11], w - col + row, CameraX + CellToWorldX(col, row) - 48,
+                  CameraY + CellToWorldY(col, row) - 24, false, true);
+    }
+}
+
+void CLevel::QueueEditorPictures() {
+  const int w = ObjectGridSize;
+  if (!pObjectGrid || w <= 0) return;
+  for (int row = 0; row < w; ++row)
+    for (int col = 0; col < w; ++col) {
+      uint32_t colour = 0xFFFFFFFF;
+      if (EditorSelectMode && col == EditorSelectedCol && row == EditorSelectedRow) {
+        colour = (static_cast<uint32_t>(std::floor(BlinkAlpha)) << 24) | 0x00FFFFFFu;
+        BlinkAlpha += BlinkStep * FrameStep;
+        if (BlinkAlpha > 255) {
+          BlinkAlpha = 255;
+          BlinkStep = -2;
+        } else if (BlinkAlpha < 150) {
+          BlinkAlpha = 150;
+          BlinkStep = 2;
+        }
+      }
+      const int code = pObjectGrid[static_cast<size_t>(row) * w + col];
+      QueueObjectPicture(code, col, row, CameraX + CellToWorldX(col, row) - 48, CameraY + CellToWorldY(col, row) - 24,
+                         w - col + row, colour);
+    }
+}
+
+void CLevel::QueueObjectPicture(int, int, int, double, double, int, uint32_t) {
+  // The pictures of trees, houses, rocks, lakes, fences, piles, items and characters come from the object
+  // classes' sprite tables, which the gameplay's texture set has yet to fill; until then nothing is queued.
+}
