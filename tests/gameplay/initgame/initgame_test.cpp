@@ -327,6 +327,21 @@ TEST_F(InitGameTest, AMissingTextureStaysListedAndIsTriedAgain) {
   EXPECT_TRUE(Resident(TreeSprites.Normal[2]));
 }
 
+TEST_F(InitGameTest, ReloadingAStripWhoseFirstPageIsMissingReplacesItsPages) {
+  CursorSprites.Strips[CursorHit].Pages = {nullptr, nullptr, nullptr};
+  ig_.Init(0, 0, 0);
+  EXPECT_EQ(CursorSprites.Strips[CursorHit].Pages.size(), 2u);
+  EXPECT_TRUE(Resident(CursorSprites.Strips[CursorHit]));
+}
+
+TEST_F(InitGameTest, ASecondObjectKeepsTheFontPagesItFindsLoaded) {
+  IDirect3DTexture8* page = GameTextFont.Page.Texture;
+  ASSERT_NE(page, nullptr);
+  CInitGame editor;
+  EXPECT_EQ(GameTextFont.Page.Texture, page);
+  EXPECT_EQ(editor.TextureList.size(), 2u);
+}
+
 TEST_F(InitGameTest, ReleaseTexturesEmptiesTablesAndLists) {
   SetAllFlags(&ig_, true);
   ig_.Init(0, 0, 0);
