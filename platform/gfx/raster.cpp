@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -715,7 +716,7 @@ class Pool {
     jobs_.store(jobs);
     done_.store(0);
     gen_.store(gen);
-    if (sleepers_.load() > 0) gen_.notify_all();  // a sleeper that missed this sees gen_ changed
+    Wake();
     return gen;
   }
   bool Finished(uint64_t gen) const {
@@ -730,13 +731,27 @@ class Pool {
   ~Pool() {
     stop_.store(true);
     gen_.fetch_add(2);
-    gen_.notify_all();
+    Wake();
     for (std::thread& t : workers_) t.join();
   }
 
  private:
   Pool() : slots_(std::make_unique<std::atomic<uint64_t>[]>(kMaxJobs)) {
     for (int i = 0; i + 1 < PoolThreads(); ++i) workers_.emplace_back([this, i] { Loop(i); });
+  }
+
+  // A sleeper counts itself before it checks gen_ and sleeps, under sleepMutex_: either it sees the new
+  // gen_ or it is counted here and woken.
+  void Wake() {
+    if (sleepers_.load() == 0) return;
+    { std::lock_guard<std::mutex> l(sleepMutex_); }
+    sleepCv_.notify_all();
+  }
+  void Sleep(uint64_t g) {
+    std::unique_lock<std::mutex> l(sleepMutex_);
+    sleepers_.fetch_add(1);
+    sleepCv_.wait(l, [&] { return gen_.load() != g; });
+    sleepers_.fetch_sub(1);
   }
 
   void Complete() {
@@ -775,9 +790,7 @@ class Pool {
       uint64_t g = gen_.load();
       for (int i = 1; g == seen; ++i) {
         if (i % 256 == 0 && std::chrono::steady_clock::now() > until) {
-          sleepers_.fetch_add(1);
-          gen_.wait(g);
-          sleepers_.fetch_sub(1);
+          Sleep(g);
         } else {
           _mm_pause();
         }
@@ -792,7 +805,8 @@ class Pool {
     }
   }
 
-  std::mutex control_;
+  std::mutex control_, sleepMutex_;
+  std::condition_variable sleepCv_;
   std::vector<std::thread> workers_;
   std::unique_ptr<std::atomic<uint64_t>[]> slots_;
   std::atomic<const Job*> job_{nullptr};
