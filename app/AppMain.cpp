@@ -10,6 +10,7 @@
 #include "app/Logo.h"
 #include "app/SoundBank.h"
 #include "engine/GE_Input.h"
+#include "gameplay/InitGame.h"
 #include "engine/GE_Log.h"
 #include "engine/GE_Render.h"
 #include "platform/ini/ini.h"
@@ -67,6 +68,8 @@ void Shutdown() {
 
 HRESULT InitApp() {
   ProfileStore& profile = TheProfile();
+  // The gameplay layer shows its loading steps through the shell's loading screen.
+  LoadingStepHook = &SetLoadingStep;
   NamePosX = static_cast<int32_t>(GetPrivateProfileIntA("Name", "Xpos", 0, "Data\\Config\\MenuSurfaces.ini"));
   NamePosY = static_cast<int32_t>(GetPrivateProfileIntA("Name", "Ypos", 0, "Data\\Config\\MenuSurfaces.ini"));
 
