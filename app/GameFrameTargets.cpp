@@ -4,12 +4,15 @@
 
 #include "app/AppMain.h"
 #include "app/AppObjects.h"
+#include "app/LevelHandover.h"
 #include "app/LoadingScreen.h"
 #include "app/SoundBank.h"
 #include "engine/GE_D3DDevice.h"
 #include "engine/GE_Render.h"
 #include "engine/GE_Timer.h"
 #include "platform/ini/ini.h"
+#include "world/Level.h"
+#include "world/LevelGlobals.h"
 
 namespace {
 
@@ -66,10 +69,10 @@ class GameFrameTargets final : public FrameTargets {
   int PackIndex() override { return static_cast<int>(TheProfile().PackIndex); }
   int LevelIndex() override { return static_cast<int>(TheProfile().GetLevelIndex()); }
   int PackWorldIndex() override { return static_cast<int>(TheProfile().GetWorldIndex()); }
-  void SetWorldIndex(int) override {}
+  void SetWorldIndex(int value) override { WorldIndex = value; }
 
-  void LoadCurrentLevel(bool) override {}
-  void StoreEditedLevel() override {}
+  void LoadCurrentLevel(bool full) override { ::LoadCurrentLevel(full); }
+  void StoreEditedLevel() override { ::StoreEditedLevel(); }
 
   void DrawLoadingScreen(bool withName) override { ::DrawLoadingScreen(withName); }
   void SetLoadingStep(int step) override { LoadingStep = step; }
@@ -77,13 +80,13 @@ class GameFrameTargets final : public FrameTargets {
   void FreeLoadingTextures() override { ::FreeLoadingTextures(); }
   void FreeNameTexture() override { ::FreeNameTexture(); }
 
-  void LevelUpdate() override {}
-  void LevelRender() override {}
-  void LevelReleaseTextures() override {}
-  void LevelLoadTextures(int) override {}
-  void LevelMarkFootprints() override {}
-  void LevelToggleTrees() override {}
-  void LevelToggleRocks() override {}
+  void LevelUpdate() override { Level.Update(); }
+  void LevelRender() override { Level.Render(); }
+  void LevelReleaseTextures() override { Level.ReleaseTextures(); }
+  void LevelLoadTextures(int allocGrids) override { Level.LoadTextures(allocGrids != 0); }
+  void LevelMarkFootprints() override { Level.MarkFootprints(); }
+  void LevelToggleTrees() override { Level.ShowTrees = !Level.ShowTrees; }
+  void LevelToggleRocks() override { Level.ShowRocks = !Level.ShowRocks; }
 
   void GameReleaseGame() override {}
   void GameStartGame() override {}

@@ -39,8 +39,21 @@ class ProgramTest : public ::testing::Test {
     WriteFile(root / "data" / "menu" / "loading.dds", SolidDds(8, 8));
     WriteFile(root / "data" / "menu" / "progress.dds", SolidDds(8, 8));
     WriteFile(root / "data" / "menu" / "custom" / "name.dds", SolidDds(8, 8));
+    // The menu pack's level loads its ground pictures too; clear ones leave the screen as the frame made it.
+    const stdfs::path background = root / "data" / "game" / "worlds" / "1" / "background";
+    stdfs::create_directories(background);
+    stdfs::create_directories(root / "data" / "editor");
+    stdfs::create_directories(root / "data" / "game" / "interface");
+    std::vector<stdfs::path> ground = {root / "data" / "editor" / "grid.dds",
+                                       root / "data" / "game" / "interface" / "border_h.dds",
+                                       root / "data" / "game" / "interface" / "border_v.dds"};
+    for (const char* name :
+         {"grass", "grass1", "ground", "ground1", "grassitem1", "grassitem2", "grassitem3", "grassitem4", "grassitem5"})
+      ground.push_back(background / (std::string(name) + ".dds"));
+    for (int t = 1; t <= 40; ++t) ground.push_back(background / ((t < 10 ? "00" : "0") + std::to_string(t) + ".dds"));
+    for (const stdfs::path& p : ground) WriteFile(p, SolidDds(8, 8, 0));
   }
-  static std::string SolidDds(uint32_t w, uint32_t h) {
+  static std::string SolidDds(uint32_t w, uint32_t h, uint32_t argb = 0xFF336699u) {
     std::string b = "DDS ";
     auto put = [&](uint32_t v) {
       for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
@@ -50,7 +63,7 @@ class ProgramTest : public ::testing::Test {
     for (uint32_t v :
          {32u, 0x41u, 0u, 32u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u, 0x1000u, 0u, 0u, 0u, 0u})
       put(v);
-    for (uint32_t i = 0; i < w * h; ++i) put(0xFF336699u);
+    for (uint32_t i = 0; i < w * h; ++i) put(argb);
     return b;
   }
   void TearDown() override { stdfs::remove_all(dir); }
