@@ -743,14 +743,14 @@ class Pool {
   // A sleeper counts itself before it checks gen_ and sleeps, under sleepMutex_: either it sees the new
   // gen_ or it is counted here and woken.
   void Wake() {
-    if (sleepers_.load() == 0) return;
+    if (sleepers_.load() == 0 && !stop_.load()) return;
     { std::lock_guard<std::mutex> l(sleepMutex_); }
     sleepCv_.notify_all();
   }
   void Sleep(uint64_t g) {
     std::unique_lock<std::mutex> l(sleepMutex_);
     sleepers_.fetch_add(1);
-    sleepCv_.wait(l, [&] { return gen_.load() != g; });
+    sleepCv_.wait(l, [&] { return gen_.load() != g || stop_.load(); });
     sleepers_.fetch_sub(1);
   }
 
@@ -783,12 +783,14 @@ class Pool {
   }
 
   void Loop(int self) {
-    uint64_t seen = gen_.load();
+    // A thread can start late, even after the pool began to close: it counts from the first batch and
+    // looks at stop_ before it waits.
+    uint64_t seen = 1;
     for (;;) {
       // Batches come in bursts and a sleeping thread is slow to wake, so watch a little before sleeping.
       const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
       uint64_t g = gen_.load();
-      for (int i = 1; g == seen; ++i) {
+      for (int i = 1; g == seen && !stop_.load(); ++i) {
         if (i % 256 == 0 && std::chrono::steady_clock::now() > until) {
           Sleep(g);
         } else {
