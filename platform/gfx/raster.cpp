@@ -791,11 +791,12 @@ class Pool {
       const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
       uint64_t g = gen_.load();
       for (int i = 1; g == seen && !stop_.load(); ++i) {
-        if (i % 256 == 0 && std::chrono::steady_clock::now() > until) {
-          Sleep(g);
-        } else {
+        if (i % 256 != 0)
           _mm_pause();
-        }
+        else if (std::chrono::steady_clock::now() > until)
+          Sleep(g);
+        else
+          std::this_thread::yield();  // on a busy machine, lets a thread with work have the core
         g = gen_.load();
       }
       if (stop_.load()) return;
