@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <mutex>
 #include <sstream>
+
+#include "world/GroundTiles.h"
+#include "world/LevelGlobals.h"
 
 namespace datagen {
 
@@ -104,6 +108,32 @@ std::vector<LevelProblem> CheckLevel(const LevelRecord& level, const LevelLines&
     fail(LineOf(lines, "ground"), "ground cells must be grass (1) or ground (2)");
   if (std::any_of(level.CornerMap.begin(), level.CornerMap.end(), [](uint8_t c) { return c > 1; }))
     fail(LineOf(lines, "corners"), "corner flags must be 0 or 1");
+
+  // The game draws nothing for a grass cell whose neighbours and corners have no tile, and the frame is not
+  // cleared beneath the map, so such a cell would show as a hole. Ask the game's own chooser; it reads the
+  // level globals, and packs are converted on several threads at once.
+  if (std::all_of(level.GroundMap.begin(), level.GroundMap.end(), [](uint8_t g) { return g == 1 || g == 2; })) {
+    static std::mutex globalsLock;
+    const std::lock_guard<std::mutex> hold(globalsLock);
+    const int32_t savedSize = GroundGridSize;
+    uint8_t *const savedGround = pGroundMap, *const savedCorners = pCornerMap;
+    std::vector<uint8_t> ground = level.GroundMap, corners = level.CornerMap;
+    GroundGridSize = int32_t(n);
+    pGroundMap = ground.data();
+    pCornerMap = corners.data();
+    for (uint32_t row = 0; row < n; ++row)
+      for (uint32_t col = 0; col < n; ++col) {
+        if (ground[size_t(row) * n + col] == 2) continue;  // bare ground has its own pictures
+        const uint8_t flags = GroundNeighbourFlags(int(col), int(row));
+        if (TileForFlags(flags) != kTileNone) continue;
+        const int line = row < lines.groundRows.size() ? lines.groundRows[row] : LineOf(lines, "ground");
+        fail(line, "level " + std::to_string(lines.ordinal) + ": grass cell " + CellText(int(col), int(row)) +
+                       " has no ground tile for its neighbours and corners");
+      }
+    GroundGridSize = savedSize;
+    pGroundMap = savedGround;
+    pCornerMap = savedCorners;
+  }
 
   // The playable rectangle in world pixels, as the level centres it in its diamond.
   const int64_t left = (int64_t(n) * 128 - level.Width) / 2 + 48, right = left + level.Width;
@@ -441,6 +471,8 @@ class Parser {
 
     Map(d.ground, d.groundLine, n, "[ground]", {{'.', 1}, {':', 2}}, level.GroundMap);
     if (d.groundLine) d.lines.fields["ground"] = d.groundLine;
+    for (const auto& row : d.ground) d.lines.groundRows.push_back(row.first);
+    d.lines.ordinal = ++levelsSeen_;
     Map(d.corners, d.cornersLine, n - 1, "[corners]", {{'.', 0}, {'+', 1}}, level.CornerMap);
     if (d.cornersLine) d.lines.fields["corners"] = d.cornersLine;
 
@@ -506,6 +538,7 @@ class Parser {
   PackSource result_;
   LevelDraft draft_;
   bool inLevel_ = false;
+  int levelsSeen_ = 0;
   Block block_ = Block::None;
 };
 

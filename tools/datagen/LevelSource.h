@@ -15,8 +15,10 @@ namespace datagen {
 // Where a level's parts were written, so a broken rule can name its line (0: not known).
 struct LevelLines {
   int level = 0;
+  int ordinal = 0;  // the level's place in its pack, from 1
   std::map<std::string, int> fields;  // header field name -> line
   std::map<size_t, int> objects;      // object grid index -> line
+  std::vector<int> groundRows;        // [ground] row -> line
 };
 
 struct LevelProblem {
@@ -25,7 +27,8 @@ struct LevelProblem {
 };
 
 // Every rule a level delivered with the game keeps: sizes and grid sides, value ranges, zero reserved
-// bytes, known object codes inside the map and apart from each other, treasure slots that match the piles.
+// bytes, known object codes inside the map and apart from each other, treasure slots that match the piles,
+// and a ground tile for every grass cell.
 std::vector<LevelProblem> CheckLevel(const LevelRecord& level, const LevelLines& lines = {});
 
 struct PackSource {

@@ -142,6 +142,24 @@ TEST(LevelSource, GroundRowsAreCheckedCellByCell) {
   EXPECT_EQ(pack.errors[1], "lv.txt:25: row of 19 cells; the level needs 20");
 }
 
+// Ground at (5, 5) and (4, 6) leaves (4, 5) and (5, 6) with two ground sides and no tile, until the corner patch
+// on their shared vertex joins the two sides.
+TEST(LevelSource, GrassCellsWithoutAGroundTileAreRefused) {
+  std::string ground, corners;
+  for (int r = 0; r < 20; ++r) {
+    std::string row(20, '.');
+    if (r == 5 || r == 6) row[r == 5 ? 5 : 4] = ':';
+    ground += row + "\n";
+  }
+  for (int r = 0; r < 19; ++r) corners += (r == 6 ? ".....+" + std::string(13, '.') : std::string(19, '.')) + "\n";
+  datagen::PackSource bad = datagen::ParsePackSource(kGood + "[ground]\n" + ground, "lv.txt");
+  ASSERT_EQ(bad.errors.size(), 2u);
+  EXPECT_EQ(bad.errors[0], "lv.txt:23: level 1: grass cell (4, 5) has no ground tile for its neighbours and corners");
+  EXPECT_EQ(bad.errors[1], "lv.txt:24: level 1: grass cell (5, 6) has no ground tile for its neighbours and corners");
+  datagen::PackSource good = datagen::ParsePackSource(kGood + "[ground]\n" + ground + "[corners]\n" + corners, "lv.txt");
+  EXPECT_TRUE(good.errors.empty()) << good.errors[0];
+}
+
 // Rules on a finished record, as a pack read back from disk is checked.
 TEST(LevelSource, CheckLevelFindsBrokenRecords) {
   datagen::PackSource pack = datagen::ParsePackSource(kGood, "lv.txt");
