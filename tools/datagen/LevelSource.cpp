@@ -127,7 +127,8 @@ std::vector<LevelProblem> CheckLevel(const LevelRecord& level, const LevelLines&
         const uint8_t flags = GroundNeighbourFlags(int(col), int(row));
         if (TileForFlags(flags) != kTileNone) continue;
         const int line = row < lines.groundRows.size() ? lines.groundRows[row] : LineOf(lines, "ground");
-        fail(line, "level " + std::to_string(lines.ordinal) + ": grass cell " + CellText(int(col), int(row)) +
+        const std::string which = lines.ordinal ? "level " + std::to_string(lines.ordinal) + ": " : "";
+        fail(line, which + "grass cell " + CellText(int(col), int(row)) +
                        " has no ground tile for its neighbours and corners");
       }
     GroundGridSize = savedSize;

@@ -15,7 +15,7 @@ namespace datagen {
 // Where a level's parts were written, so a broken rule can name its line (0: not known).
 struct LevelLines {
   int level = 0;
-  int ordinal = 0;  // the level's place in its pack, from 1
+  int ordinal = 0;                    // the level's place in its pack, from 1
   std::map<std::string, int> fields;  // header field name -> line
   std::map<size_t, int> objects;      // object grid index -> line
   std::vector<int> groundRows;        // [ground] row -> line

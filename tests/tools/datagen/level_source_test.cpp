@@ -156,7 +156,8 @@ TEST(LevelSource, GrassCellsWithoutAGroundTileAreRefused) {
   ASSERT_EQ(bad.errors.size(), 2u);
   EXPECT_EQ(bad.errors[0], "lv.txt:23: level 1: grass cell (4, 5) has no ground tile for its neighbours and corners");
   EXPECT_EQ(bad.errors[1], "lv.txt:24: level 1: grass cell (5, 6) has no ground tile for its neighbours and corners");
-  datagen::PackSource good = datagen::ParsePackSource(kGood + "[ground]\n" + ground + "[corners]\n" + corners, "lv.txt");
+  datagen::PackSource good =
+      datagen::ParsePackSource(kGood + "[ground]\n" + ground + "[corners]\n" + corners, "lv.txt");
   EXPECT_TRUE(good.errors.empty()) << good.errors[0];
 }
 
