@@ -564,6 +564,23 @@ BOOL BASS_StreamFree(HSTREAM handle) {
   return TRUE;
 }
 
+namespace {
+
+// Runs f on the channel behind handle with both locks held and the mix brought up to the clock; a handle
+// that names no channel gives `none`.
+template <typename R, typename F>
+R WithChannel(DWORD handle, R none, F f) {
+  Library& L = Lib();
+  std::lock_guard lk(L.api);
+  CatchUp(L);
+  std::lock_guard mk(L.mix);
+  ChannelRef c = FindChannel(L, handle);
+  if (!c.voice) return none;
+  return f(c);
+}
+
+}  // namespace
+
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
   Library& L = Lib();
   std::lock_guard lk(L.api);
@@ -608,81 +625,58 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
 }
 
 BOOL BASS_ChannelStop(DWORD handle) {
-  Library& L = Lib();
-  std::lock_guard lk(L.api);
-  CatchUp(L);
-  std::lock_guard mk(L.mix);
-  ChannelRef c = FindChannel(L, handle);
-  if (!c.voice) return FALSE;
-  c.voice->state = State::Stopped;
-  if (c.sample) c.voice->handle = 0;
-  return TRUE;
+  return WithChannel<BOOL>(handle, FALSE, [](ChannelRef& c) {
+    c.voice->state = State::Stopped;
+    if (c.sample) c.voice->handle = 0;
+    return TRUE;
+  });
 }
 
 BOOL BASS_ChannelPause(DWORD handle) {
-  Library& L = Lib();
-  std::lock_guard lk(L.api);
-  CatchUp(L);
-  std::lock_guard mk(L.mix);
-  ChannelRef c = FindChannel(L, handle);
-  if (!c.voice || c.voice->state != State::Playing) return FALSE;
-  c.voice->state = State::Paused;
-  return TRUE;
+  return WithChannel<BOOL>(handle, FALSE, [](ChannelRef& c) {
+    if (c.voice->state != State::Playing) return FALSE;
+    c.voice->state = State::Paused;
+    return TRUE;
+  });
 }
 
 DWORD BASS_ChannelIsActive(DWORD handle) {
-  Library& L = Lib();
-  std::lock_guard lk(L.api);
-  CatchUp(L);
-  std::lock_guard mk(L.mix);
-  ChannelRef c = FindChannel(L, handle);
-  if (!c.voice) return BASS_ACTIVE_STOPPED;
-  switch (c.voice->state) {
-    case State::Playing:
-      return BASS_ACTIVE_PLAYING;
-    case State::Paused:
-      return BASS_ACTIVE_PAUSED;
-    default:
-      return BASS_ACTIVE_STOPPED;
-  }
+  return WithChannel<DWORD>(handle, BASS_ACTIVE_STOPPED, [](ChannelRef& c) -> DWORD {
+    switch (c.voice->state) {
+      case State::Playing:
+        return BASS_ACTIVE_PLAYING;
+      case State::Paused:
+        return BASS_ACTIVE_PAUSED;
+      default:
+        return BASS_ACTIVE_STOPPED;
+    }
+  });
 }
 
 BOOL BASS_ChannelSetAttributes(DWORD handle, int freq, int volume, int pan) {
   if ((freq != 0 && freq != -1) || volume < 0 || volume > 100 || (pan != kPanUnchanged && (pan < -100 || pan > 100)))
     return FALSE;
-  Library& L = Lib();
-  std::lock_guard lk(L.api);
-  CatchUp(L);
-  std::lock_guard mk(L.mix);
-  ChannelRef c = FindChannel(L, handle);
-  if (!c.voice) return FALSE;
-  if (freq == 0) c.voice->rate = c.stream ? c.stream->rate : c.sample->pcm.rate;
-  c.voice->volume = volume;
-  if (pan != kPanUnchanged) c.voice->pan = pan;
-  return TRUE;
+  return WithChannel<BOOL>(handle, FALSE, [&](ChannelRef& c) {
+    if (freq == 0) c.voice->rate = c.stream ? c.stream->rate : c.sample->pcm.rate;
+    c.voice->volume = volume;
+    if (pan != kPanUnchanged) c.voice->pan = pan;
+    return TRUE;
+  });
 }
 
 BOOL BASS_ChannelGetInfo(DWORD handle, BASS_CHANNELINFO* info) {
   if (!info) return FALSE;
-  Library& L = Lib();
-  std::lock_guard lk(L.api);
-  CatchUp(L);
-  std::lock_guard mk(L.mix);
-  ChannelRef c = FindChannel(L, handle);
-  if (!c.voice) return FALSE;
-  info->freq = c.stream ? c.stream->rate : c.sample->pcm.rate;
-  info->chans = static_cast<DWORD>(c.stream ? c.stream->channels : c.sample->pcm.channels);
-  info->flags = c.voice->flags;
-  return TRUE;
+  return WithChannel<BOOL>(handle, FALSE, [&](ChannelRef& c) {
+    info->freq = c.stream ? c.stream->rate : c.sample->pcm.rate;
+    info->chans = static_cast<DWORD>(c.stream ? c.stream->channels : c.sample->pcm.channels);
+    info->flags = c.voice->flags;
+    return TRUE;
+  });
 }
 
 BOOL BASS_ChannelSetFlags(DWORD handle, DWORD flags) {
-  Library& L = Lib();
-  std::lock_guard lk(L.api);
-  CatchUp(L);
-  std::lock_guard mk(L.mix);
-  ChannelRef c = FindChannel(L, handle);
-  if (!c.voice) return FALSE;
-  c.voice->flags = (c.voice->flags & ~BASS_SAMPLE_LOOP) | (flags & BASS_SAMPLE_LOOP);
-  return TRUE;
+  return WithChannel<BOOL>(handle, FALSE, [&](ChannelRef& c) {
+    c.voice->flags = (c.voice->flags & ~BASS_SAMPLE_LOOP) | (flags & BASS_SAMPLE_LOOP);
+    return TRUE;
+  });
 }
