@@ -101,6 +101,25 @@ bool IsBackBufferFormat(D3DFORMAT f) { return f == D3DFMT_X8R8G8B8 || f == D3DFM
 class Device;
 class Texture;
 
+bool IsOneOf(REFIID riid, std::initializer_list<const IID*> ids) {
+  for (const IID* id : ids)
+    if (riid == *id) return true;
+  return false;
+}
+
+// QueryInterface for an object that answers the interfaces in ids as its interface I.
+template <class I>
+HRESULT Answer(I* self, REFIID riid, void** ppv, std::initializer_list<const IID*> ids) {
+  if (!ppv) return E_INVALIDARG;
+  if (IsOneOf(riid, ids)) {
+    self->AddRef();
+    *ppv = self;
+    return S_OK;
+  }
+  *ppv = nullptr;
+  return E_NOINTERFACE;
+}
+
 // Reference counting shared by every object.
 template <class Base>
 class Counted : public Base {
@@ -117,25 +136,12 @@ class Counted : public Base {
   std::atomic<ULONG> refs_{1};
 };
 
-bool IsOneOf(REFIID riid, std::initializer_list<const IID*> ids) {
-  for (const IID* id : ids)
-    if (riid == *id) return true;
-  return false;
-}
-
 // ---- The Direct3D object ----
 
 class Direct3D final : public Counted<IDirect3D8> {
  public:
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_INVALIDARG;
-    if (IsOneOf(riid, {&IID_IUnknown, &IID_IDirect3D8})) {
-      AddRef();
-      *ppv = static_cast<IDirect3D8*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return Answer<IDirect3D8>(this, riid, ppv, {&IID_IUnknown, &IID_IDirect3D8});
   }
   UINT GetAdapterCount() override { return 1; }
   UINT GetAdapterModeCount(UINT adapter) override { return adapter == 0 ? std::size(kModes) : 0; }
@@ -179,14 +185,7 @@ class Surface final : public IDirect3DSurface8 {
   }
   // Standalone surfaces count themselves; texture levels share their texture's count.
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_INVALIDARG;
-    if (IsOneOf(riid, {&IID_IUnknown, &IID_IDirect3DSurface8})) {
-      AddRef();
-      *ppv = static_cast<IDirect3DSurface8*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return Answer<IDirect3DSurface8>(this, riid, ppv, {&IID_IUnknown, &IID_IDirect3DSurface8});
   }
   ULONG AddRef() override;
   ULONG Release() override;
@@ -248,14 +247,8 @@ class Texture final : public Counted<IDirect3DTexture8> {
   Texture(Device* device, UINT w, UINT h, UINT levels, DWORD usage, D3DFORMAT f, D3DPOOL pool);
   ~Texture() override;
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_INVALIDARG;
-    if (IsOneOf(riid, {&IID_IUnknown, &IID_IDirect3DResource8, &IID_IDirect3DBaseTexture8, &IID_IDirect3DTexture8})) {
-      AddRef();
-      *ppv = static_cast<IDirect3DTexture8*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return Answer<IDirect3DTexture8>(
+        this, riid, ppv, {&IID_IUnknown, &IID_IDirect3DResource8, &IID_IDirect3DBaseTexture8, &IID_IDirect3DTexture8});
   }
   HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
@@ -303,14 +296,8 @@ class VertexBuffer final : public Counted<IDirect3DVertexBuffer8> {
   VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
   ~VertexBuffer() override;
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_INVALIDARG;
-    if (IsOneOf(riid, {&IID_IUnknown, &IID_IDirect3DResource8, &IID_IDirect3DVertexBuffer8})) {
-      AddRef();
-      *ppv = static_cast<IDirect3DVertexBuffer8*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return Answer<IDirect3DVertexBuffer8>(this, riid, ppv,
+                                          {&IID_IUnknown, &IID_IDirect3DResource8, &IID_IDirect3DVertexBuffer8});
   }
   HRESULT GetDevice(IDirect3DDevice8** ppDevice) override;
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
@@ -473,14 +460,7 @@ class Device final : public IDirect3DDevice8 {
 
   // ---- IUnknown: the device lives on while resources made from it exist ----
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_INVALIDARG;
-    if (IsOneOf(riid, {&IID_IUnknown, &IID_IDirect3DDevice8})) {
-      AddRef();
-      *ppv = static_cast<IDirect3DDevice8*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return Answer<IDirect3DDevice8>(this, riid, ppv, {&IID_IUnknown, &IID_IDirect3DDevice8});
   }
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override {
