@@ -8,7 +8,7 @@
 #include "app/Keyboard.h"
 #include "app/LoadingScreen.h"
 #include "app/Logo.h"
-#include "app/SoundBank.h"
+#include "world/SoundBank.h"
 #include "engine/GE_Input.h"
 #include "gameplay/InitGame.h"
 #include "engine/GE_Log.h"

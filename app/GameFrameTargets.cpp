@@ -6,7 +6,7 @@
 #include "app/AppObjects.h"
 #include "app/LevelHandover.h"
 #include "app/LoadingScreen.h"
-#include "app/SoundBank.h"
+#include "world/SoundBank.h"
 #include "engine/GE_D3DDevice.h"
 #include "engine/GE_Render.h"
 #include "engine/GE_Timer.h"

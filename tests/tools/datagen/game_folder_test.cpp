@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SoundBank.h"
+#include "world/SoundBank.h"
 #include "engine/GE_Font.h"
 #include "engine/GE_String.h"
 #include "imagelib/ImageDecoders.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/SoundBank.h"
+#include "world/SoundBank.h"
 #include "tools/sounds/recipes.h"
 #include "tools/sounds/synth.h"
 

@@ -1,4 +1,4 @@
-#include "app/SoundBank.h"
+#include "world/SoundBank.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

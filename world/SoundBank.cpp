@@ -1,4 +1,4 @@
-#include "app/SoundBank.h"
+#include "world/SoundBank.h"
 
 GE_Sound* SoundBank[kSoundBankSize] = {};
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MenuButton.h"
+#include "world/MenuButton.h"
 #include "engine/GE_D3DDevice.h"
 #include "platform/env/env.h"
 #include "platform/fs/fs.h"

@@ -1,10 +1,10 @@
-#include "app/MenuButton.h"
+#include "world/MenuButton.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "app/SoundBank.h"
+#include "world/SoundBank.h"
 #include "engine/GE_String.h"
 #include "platform/crt/crt.h"
 #include "platform/ini/ini.h"
