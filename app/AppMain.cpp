@@ -8,12 +8,12 @@
 #include "app/Keyboard.h"
 #include "app/LoadingScreen.h"
 #include "app/Logo.h"
-#include "world/SoundBank.h"
 #include "engine/GE_Input.h"
-#include "gameplay/InitGame.h"
 #include "engine/GE_Log.h"
 #include "engine/GE_Render.h"
+#include "gameplay/InitGame.h"
 #include "platform/ini/ini.h"
+#include "world/SoundBank.h"
 
 HINSTANCE AppInstance = nullptr;
 int32_t AppActive = 0;

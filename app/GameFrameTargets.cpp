@@ -6,13 +6,13 @@
 #include "app/AppObjects.h"
 #include "app/LevelHandover.h"
 #include "app/LoadingScreen.h"
-#include "world/SoundBank.h"
 #include "engine/GE_D3DDevice.h"
 #include "engine/GE_Render.h"
 #include "engine/GE_Timer.h"
 #include "platform/ini/ini.h"
 #include "world/Level.h"
 #include "world/LevelGlobals.h"
+#include "world/SoundBank.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "world/SoundBank.h"
 #include "engine/GE_String.h"
 #include "platform/crt/crt.h"
 #include "platform/ini/ini.h"
+#include "world/SoundBank.h"
 
 int32_t MenuButtonCount = 0;
 SpriteRecord ButtonTextures[kButtonTextureCount];
@@ -20,10 +20,10 @@ constexpr const char* kButtonsIni = "Data\\Config\\MenuButtons.ini";
 
 // Load order; the index of set + piece + look is set * 12 + piece * 4 + look.
 const char* const kTextureStems[kButtonTextureCount] = {
-    "button",        "button_a",     "button_dis",  "button_p",       "button_l",     "button_l_a",
-    "button_l_dis",  "button_l_p",   "button_r",    "button_r_a",     "button_r_dis", "button_r_p",
-    "button2",       "button2_a",    "button2_dis", "button2_p",      "button2_l",    "button2_l_a",
-    "button2_l_dis", "button2_l_p",  "button2_r",   "button2_r_a",    "button2_r_dis", "button2_r_p"};
+    "button",        "button_a",    "button_dis",  "button_p",    "button_l",      "button_l_a",
+    "button_l_dis",  "button_l_p",  "button_r",    "button_r_a",  "button_r_dis",  "button_r_p",
+    "button2",       "button2_a",   "button2_dis", "button2_p",   "button2_l",     "button2_l_a",
+    "button2_l_dis", "button2_l_p", "button2_r",   "button2_r_a", "button2_r_dis", "button2_r_p"};
 
 enum Piece { kMiddle = 0, kLeft = 1, kRight = 2 };
 enum Look { kNormal = 0, kHover = 1, kDisabled = 2, kPressedLook = 3 };

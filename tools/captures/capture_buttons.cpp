@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/MenuButton.h"
+#include "world/MenuButton.h"
 #include "engine/GE_D3DDevice.h"
 #include "engine/GE_Timer.h"
 

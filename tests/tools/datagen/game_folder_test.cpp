@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "world/SoundBank.h"
 #include "engine/GE_Font.h"
 #include "engine/GE_String.h"
 #include "imagelib/ImageDecoders.h"
@@ -23,6 +22,7 @@
 #include "playerdata/LevelRecord.h"
 #include "tools/datagen/Ground.h"
 #include "tools/datagen/LevelSource.h"
+#include "world/SoundBank.h"
 
 namespace {
 

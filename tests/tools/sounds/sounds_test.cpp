@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "world/SoundBank.h"
 #include "tools/sounds/recipes.h"
 #include "tools/sounds/synth.h"
+#include "world/SoundBank.h"
 
 namespace {
 

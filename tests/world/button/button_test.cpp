@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "world/MenuButton.h"
 #include "engine/GE_D3DDevice.h"
 #include "platform/env/env.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/gfx_test.h"
 #include "tests/support/headless.h"
+#include "world/MenuButton.h"
 
 namespace {
 
