@@ -21,5 +21,6 @@ double GameFade = 100.0;
 double SubStep = 0.0;
 double FlyScoreVy = 0.0;
 int32_t ThiefSerial = 0;
+uint8_t HoverFlag = 0;
 
 void ClearSoundEvents() { std::memset(SoundEvents, 0, sizeof SoundEvents); }

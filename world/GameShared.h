@@ -55,3 +55,6 @@ extern double GameFade;      // 0 dark .. 100 full light
 extern double SubStep;       // ticks of the sub-step being run
 extern double FlyScoreVy;    // vertical speed of every floating score
 extern int32_t ThiefSerial;  // thieves created so far in this level
+
+// Where the in-game panels and the menu let MenuButton report a hovered button; the cursor reads it.
+extern uint8_t HoverFlag;
