@@ -1,0 +1,226 @@
+#include "world/objects/Bonus.h"
+
+#include <cmath>
+
+#include "engine/GE_Sound.h"
+#include "platform/crt/crt.h"
+#include "world/GameShared.h"
+#include "world/Grid.h"
+#include "world/SoundBank.h"
+#include "world/SpriteTables.h"
+#include "world/objects/Lake.h"
+#include "world/objects/Tree.h"
+
+const int32_t BonusPoints[11] = {3000, 1000, 50, 100, 150, 200, 250, 300, 350, 400, 500};
+
+namespace {
+
+bool FootprintFree(int col, int row, const PlacementRecord& placement) {
+  if (!pOccupancyGrid) return true;
+  int w = ObjectGridSize;
+  int64_t cells = int64_t{w} * w;
+  for (int j = 0; j < placement.SizeY; ++j)
+    for (int k = 0; k < placement.SizeX; ++k) {
+      int64_t index = col + k + int64_t{row - j} * w;
+      if (index >= 0 && index < cells && pOccupancyGrid[index] != 0) return false;
+    }
+  return true;
+}
+
+// The pick box: 32 x 32 px around a screen point, whatever the picture's size.
+bool TouchesPickBox(double x, double y, int left, int top, int right, int bottom) {
+  RECT box{static_cast<LONG>(x - 16), static_cast<LONG>(y - 16), static_cast<LONG>(x + 16), static_cast<LONG>(y + 16)};
+  return GE_Physics::RectsOverlap(box, RECT{left, top, right, bottom});
+}
+
+}  // namespace
+
+void DrawLandingCell(int col, int row, const PlacementRecord& placement, bool bonusOffset, int* outCol, int* outRow) {
+  int shift = bonusOffset ? 3 : 0;
+  for (int draws = 0;; ++draws) {
+    int c, r;
+    if (plat::rand() % 2 != 0) {
+      int k = RandomInt(4, 7);
+      c = col - k;
+      r = row - RandomInt(0, k) + shift;
+    } else {
+      int k = RandomInt(4, 7);
+      r = row + k;
+      c = col + RandomInt(0, k) - shift;
+    }
+    double x = static_cast<double>(CellToWorldX(c, r)) + placement.MoveX;
+    double y = static_cast<double>(CellToWorldY(c, r)) + placement.MoveY;
+    bool accept =
+        FootprintFree(c, r, placement) && GE_Physics::PointInRect(LevelRect, static_cast<int>(x), static_cast<int>(y));
+    // Crowded surroundings: after this many redraws the candidate is taken as it is.
+    if (accept || draws > 1000) {
+      *outCol = c;
+      *outRow = r;
+      return;
+    }
+  }
+}
+
+int CBonus::Init(int col, int row, int code) {
+  Remove = Busy = false;
+  Points = 0;
+  Looping = 0;
+  if (code >= 161 && code <= 171) {
+    int k = code - 161;
+    Animation = BonusSprites.Anims[k];
+    Sheet = &BonusSprites.Strips[k];
+    Placement = BonusSprites.Placements[k];
+    Points = BonusPoints[k];
+    if (code == 162) {
+      Looping = 1;
+      CrawlSpeed = -0.4;
+    }
+    if (code >= 165 && code <= 167) Looping = 1;
+  }
+  if (Animation.NumFrames != 0) Animation.Frame = plat::rand() % Animation.NumFrames;
+  PlaceOnCell(col, row, Placement);
+  AnimTimer = RandomInt(10, 30) * 8.5;
+  AnimPlaying = 0;
+  double startX, startY;
+  if (SourceObject) {
+    startX = SourceObject->X + RandomInt(-40, 40);
+    startY = SourceObject->Y - 10 + RandomInt(-40, 40);
+  } else {
+    startX = X + RandomInt(-40, 40);
+    startY = Y - 130 + RandomInt(-40, 40);
+  }
+  Col = col;
+  Row = row;
+  if (code != 161) FindLandingCell();
+  StartJump(this, startX, startY, X, Y);
+  Code = code;
+  Leaving = 0;
+  StartSoundPlayed = 0;
+  State = BonusJumping;
+  BlinkDir = 1;
+  TypeId = ObjectType::Bonus;
+  Scale = 1;
+  BlinkLevel = 0;
+  Alpha = 0;
+  SparkleTimer = 0;
+  TrailTimer = 0;
+  return kInitPlaced;
+}
+
+void CBonus::FindLandingCell() {
+  if (!SourceObject) return;
+  int c, r;
+  DrawLandingCell(Col, Row, Placement, true, &c, &r);
+  Col = c;
+  Row = r;
+  PlaceOnCell(c, r, Placement);
+}
+
+void CBonus::Update() {
+  if (State == BonusJumping) {
+    if (!StartSoundPlayed) {
+      if (pSoundBonusappear) pSoundBonusappear->Play(false, 0, 10, true);
+      StartSoundPlayed = 1;
+    }
+    Alpha = std::fmin(Alpha + 10 * SubStep, 255.0);
+    MoveAlongJump(this);
+    return;
+  }
+  if (State != 0 && State != BonusWaiting) return;
+  AnimTimer -= SubStep;
+  if (AnimTimer < 0) {
+    AnimTimer = RandomInt(20, 50) * 8.5;
+    AnimPlaying = 1;
+  }
+  if (Code == 161) {
+    if (!Leaving && SourceObject && SourceObject->TypeId == ObjectType::Lake &&
+        static_cast<const CLakeItem*>(SourceObject)->Code == 71)
+      Leaving = 1;
+    if (Leaving) {
+      Alpha -= 10 * SubStep;
+      if (Alpha < 0) {
+        Alpha = 0;
+        Remove = true;
+      }
+    }
+    return;
+  }
+  if (State == BonusWaiting) {
+    LifeTimer -= SubStep;
+    if (LifeTimer > 0 && LifeTimer < 255) {
+      Alpha = 255 - BlinkLevel;
+      BlinkLevel += 30 * BlinkDir * SubStep;
+      if (BlinkLevel > 255) {
+        BlinkLevel = 255;
+        BlinkDir = -1;
+      } else if (BlinkLevel < 0) {
+        BlinkLevel = 0;
+        BlinkDir = 1;
+      }
+    }
+    if (LifeTimer < 0) {
+      Alpha = std::fmax(Alpha - 7 * SubStep, 0.0);
+      Scale -= 0.03 * SubStep;
+      if (Scale < 0) {
+        Scale = 0;
+        Remove = true;
+      }
+    }
+  }
+  if (Code == 162) {
+    X += CrawlSpeed * SubStep;
+    double aheadX = CrawlSpeed < 0 ? X - 8 : X + 8;
+    int c = WorldToCellCol(aheadX, Y), r = WorldToCellRow(aheadX, Y);
+    int w = ObjectGridSize;
+    // The edge of the grid turns the turtle like a taken cell, so it never crawls off the map.
+    bool blocked =
+        c < 0 || r < 0 || c >= w || r >= w || (pOccupancyGrid && pOccupancyGrid[static_cast<size_t>(r) * w + c] != 0);
+    if (blocked) CrawlSpeed = -CrawlSpeed;
+  }
+}
+
+void CBonus::Render() {
+  if (State != BonusJumping && State != 0 && State != BonusWaiting) return;
+  double frameTime = RenderPass ? 0.0 : SubStep;
+  bool draw = RenderPass == 1;
+  uint32_t colour = WhiteWithAlpha(Alpha);
+  static const SpriteSheet kNoSheet;
+  const SpriteSheet& sheet = Sheet ? *Sheet : kNoSheet;
+  if (State == BonusJumping) {
+    if (CameraY + ApexY - 24 - ArcDrop > CameraY + Y - 24) {
+      LifeTimer = Code == 162 ? 1700 : 1275;
+      State = BonusWaiting;
+      ArcU = 0;
+    }
+    Animation.Frame = 0;
+    int32_t layer = static_cast<int32_t>(SourceObject ? SourceObject->Depth + 1 : Depth);
+    QueueAnimatedSprite(sheet, &Animation, layer, CameraX + ApexX - 48 + ArcU, CameraY + ApexY - 24 - ArcDrop,
+                        frameTime, draw, true, -1, false, true, true, colour);
+    return;
+  }
+  float scale[2] = {static_cast<float>(Scale), static_cast<float>(Scale)};
+  double x = CameraX + X - 48, y = CameraY + Y - 24;
+  if (Looping) {
+    QueueAnimatedSprite(sheet, &Animation, static_cast<int32_t>(Depth), x, y, frameTime, draw, true, -1,
+                        Code == 162 && CrawlSpeed > 0, true, true, colour, nullptr, scale);
+    return;
+  }
+  if (AnimPlaying && Animation.Frame >= Animation.NumFrames) AnimPlaying = 0;
+  if (!AnimPlaying) Animation.Frame = 0;
+  QueueAnimatedSprite(sheet, &Animation, static_cast<int32_t>(Depth), x, y, frameTime, draw, false, -1, false, true,
+                      true, colour, nullptr, scale);
+}
+
+bool CBonus::PickTest(int left, int top, int right, int bottom, bool* pickable) {
+  if (pickable) *pickable = false;
+  if (State != 0 && State != BonusWaiting) return false;
+  if (!TouchesPickBox(CameraX + X - 48, CameraY + Y - 24, left, top, right, bottom)) return false;
+  if (pickable) *pickable = true;
+  return true;
+}
+
+bool CBonus::Hit(int left, int top, int right, int bottom, int power) {
+  return DefaultHit(left, top, right, bottom, power);
+}
+bool CBonus::Explode(int x, int y) { return DefaultExplode(x, y); }
+bool CBonus::Burn(int left, int top, int right, int bottom) { return DefaultBurn(left, top, right, bottom); }

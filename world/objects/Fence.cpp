@@ -1,0 +1,67 @@
+#include "world/objects/Fence.h"
+
+#include "world/Grid.h"
+#include "world/SpriteTables.h"
+
+int CFence::Init(int col, int row, int code) {
+  int w = ObjectGridSize;
+  if (col >= w || row >= w) return kInitNoRoom;
+  Placement = PlacementRecord{0, 0, 0, 0, 0};
+  if (code < 81 || code > 86) return kInitUnknownCode;
+  Placement = FencePlacement[code - 81];
+  // Fences are laid over whatever the cells held: the editor draws them along other objects on purpose.
+  if (pOccupancyGrid) {
+    int64_t cells = int64_t{w} * w;
+    for (int i = 0; i < Placement.SizeY; ++i)
+      for (int j = 0; j < Placement.SizeX; ++j) {
+        int64_t index = j + int64_t{row - i} * w + col;
+        if (index >= 0 && index < cells) pOccupancyGrid[index] = static_cast<uint8_t>(code);
+      }
+  }
+  PlaceOnCell(col, row, Placement);
+  Code = code;
+  Busy = Remove = false;
+  TypeId = ObjectType::Fence;
+  return kInitPlaced;
+}
+
+void CFence::Update() {}
+
+void CFence::Render() {
+  if (RenderPass != 1 || Code < 81 || Code > 86) return;
+  struct Strip {
+    LONG left, right;
+    int depthOffset;
+  };
+  // Each strip sits on the layer of the cells it covers, so characters walking along the fence are hidden
+  // by the part in front of them.
+  static const Strip kFalling[] = {{0, 80, 0}, {80, 96, -1}, {96, 112, -2}, {112, 128, -3}};
+  static const Strip kRising[] = {{0, 26, -4}, {26, 42, -3}, {42, 58, -2}, {58, 128, -1}};
+  static const Strip kWhole[] = {{0, 128, 0}};
+  const Strip* strips = kWhole;
+  int count = 1;
+  int kind = (Code - 81) % 3;
+  if (kind == 0) {
+    strips = kFalling;
+    count = 4;
+  } else if (kind == 1) {
+    strips = kRising;
+    count = 4;
+  }
+  const SpriteRecord& picture = FenceSprites[Code - 81];
+  double sx = CameraX + X - 48 - 64, sy = CameraY + Y - 24 - 64;
+  for (int i = 0; i < count; ++i) {
+    RECT source{strips[i].left, 0, strips[i].right, 128};
+    QueueSprite(picture, static_cast<int32_t>(Depth + strips[i].depthOffset), sx + strips[i].left, sy, false, false,
+                0xFFFFFFFFu, nullptr, &source);
+  }
+}
+
+bool CFence::Hit(int left, int top, int right, int bottom, int power) {
+  return DefaultHit(left, top, right, bottom, power);
+}
+bool CFence::PickTest(int left, int top, int right, int bottom, bool* pickable) {
+  return DefaultHit(left, top, right, bottom, pickable);
+}
+bool CFence::Explode(int x, int y) { return DefaultExplode(x, y); }
+bool CFence::Burn(int left, int top, int right, int bottom) { return DefaultBurn(left, top, right, bottom); }

@@ -1,0 +1,180 @@
+#include "world/objects/House.h"
+
+#include <cmath>
+
+#include "platform/crt/crt.h"
+#include "world/GameShared.h"
+#include "world/Grid.h"
+#include "world/SpriteTables.h"
+#include "world/objects/Tree.h"
+
+namespace {
+
+const char* const kHouseSections[10] = {"House1",   "House2",   "House3",   "House4",   "House5",
+                                        "House1_R", "House2_R", "House3_R", "House4_R", "House5_R"};
+
+bool Mirrored(int code) { return code >= 36; }
+int Kind(int code) { return (code - 31) % 5; }
+
+const SpriteRecord& NormalPicture(int code) {
+  return Mirrored(code) ? HouseSprites.Mirrored[Kind(code)] : HouseSprites.Normal[Kind(code)];
+}
+const SpriteRecord& DestroyedPicture(int code) {
+  return Mirrored(code) ? HouseSprites.MirroredDestroyed[Kind(code)] : HouseSprites.Destroyed[Kind(code)];
+}
+
+}  // namespace
+
+void UpdateBounce(double* offset, double* angle, int32_t* phase, bool* busy, uint8_t* collapsing) {
+  if (!*busy) return;
+  double theta = *angle;
+  switch (*phase) {
+    case 0:
+      *offset = 40 * std::sin(theta);
+      // It rises twice as fast as it falls.
+      theta += theta * 57.29 > 90 ? SubStep * 0.25 : SubStep * 0.5;
+      if (std::sin(theta) < 0) {
+        *phase = 1;
+        *collapsing = 1;
+        theta = 0;
+      }
+      break;
+    case 1:
+      *offset = 18 * std::sin(theta);
+      theta += 0.25 * SubStep;
+      if (std::sin(theta) < 0) {
+        *phase = 2;
+        theta = 0;
+      }
+      break;
+    default:
+      *offset = 5 * std::sin(theta);
+      theta += 0.25 * SubStep;
+      if (std::sin(theta) < 0) {
+        *phase = 0;
+        *busy = false;
+        theta = 0;
+      }
+      break;
+  }
+  *angle = theta;
+}
+
+void RequestScoreBonus(const CGameObject& source, int col, int row) {
+  if (source.BonusCount >= BonusesPerObject) return;
+  BonusRequest = 1;
+  int previous = BonusRequestKind;
+  int kind;
+  do {
+    kind = RandomInt(162, 171);
+  } while (kind == previous);
+  BonusRequestKind = kind;
+  BonusRequestCol = col;
+  BonusRequestRow = row;
+}
+
+bool ExplodeByHit(CGameObject* object, int x, int y) {
+  double dx = object->X - x, dy = object->Y - y;
+  if (std::sqrt(dx * dx + dy * dy) >= BlastInnerRadius) return false;
+  int sx = static_cast<int>(CameraX + object->X - 48), sy = static_cast<int>(CameraY + object->Y - 24);
+  object->Hit(sx, sy, sx + 1, sy + 1, 63);
+  return true;
+}
+
+int CHouseItem::Init(int col, int row, int code) {
+  int w = ObjectGridSize;
+  if (col >= w || row >= w) return kInitNoRoom;
+  Placement = PlacementRecord{0, 0, 0, 0, 0};
+  if (code < 31 || code > 40) return kInitUnknownCode;
+  Placement = Mirrored(code) ? HouseSprites.MirroredPlacement[Kind(code)] : HouseSprites.Placement[Kind(code)];
+  ReadSceneryHitRects(kHouseSections[code - 31], &HitRects);
+  EyesAnim = HouseSprites.EyesAnim;
+  if (!OccupyFootprint(static_cast<uint8_t>(code), col, row, Placement)) return kInitNoRoom;
+  PlaceOnCell(col, row, Placement);
+  Code = code;
+  Busy = Remove = false;
+  ShakeOffset = ShakeAngle = 0;
+  ShakePhase = 0;
+  Collapsing = 0;
+  FadeAlpha = 255;
+  DestroyedAlpha = 0;
+  State = HouseStanding;
+  EyesHold = 0;
+  EyesHoldTimer = EyesBlinkTimer = 0;
+  BonusCount = 0;
+  RectsCentred = 0;
+  TypeId = ObjectType::House;
+  return kInitPlaced;
+}
+
+void CHouseItem::Update() {
+  UpdateBounce(&ShakeOffset, &ShakeAngle, &ShakePhase, &Busy, &Collapsing);
+  if (Collapsing) {
+    FadeAlpha -= 2 * SubStep;
+    DestroyedAlpha += 18 * SubStep;
+    if (DestroyedAlpha > 255) {
+      State = HouseDestroyed;
+      DestroyedAlpha = 255;
+      FadeAlpha = 0;
+    }
+  }
+  if (State == HouseDestroyed) {
+    if (EyesHold) {
+      EyesHoldTimer -= SubStep;
+      if (EyesHoldTimer < 0) {
+        EyesHold = 0;
+        EyesBlinkTimer = 10;
+      }
+    } else {
+      EyesBlinkTimer -= SubStep;
+      if (EyesBlinkTimer < 0) {
+        EyesHold = 1;
+        EyesHoldTimer = (plat::rand() % 1300) * 0.1 + 1;
+      }
+    }
+  }
+}
+
+void CHouseItem::Render() {
+  if (RenderPass != 1 || Code < 31 || Code > 40) return;
+  NormalSprite = &NormalPicture(Code);
+  DestroyedSprite = &DestroyedPicture(Code);
+  double sx = CameraX + X - 48, sy = CameraY + Y - 24 - ShakeOffset;
+  int32_t layer = static_cast<int32_t>(Depth);
+  if (State == HouseStanding) {
+    if (!Collapsing) {
+      QueueSprite(*NormalSprite, layer, sx, sy, false, true);
+    } else {
+      QueueSprite(*NormalSprite, layer, sx, sy, false, true, WhiteWithAlpha(FadeAlpha));
+      QueueSprite(*DestroyedSprite, layer, sx, sy, false, true, WhiteWithAlpha(DestroyedAlpha));
+    }
+    return;
+  }
+  QueueSprite(*DestroyedSprite, layer, sx, sy, false, true);
+  if (Busy) return;
+  if (EyesHold) EyesAnim.Frame = 0;
+  if (Code == 32)
+    QueueAnimatedSprite(HouseSprites.Eyes, &EyesAnim, static_cast<int32_t>(Depth + 1), sx - 20, sy + 67, -1, true,
+                        EyesHold != 0, -1, false, true, true);
+}
+
+bool CHouseItem::Hit(int left, int top, int right, int bottom, int power) {
+  RECT click = SceneryClickRect(*this, left, top, right, bottom);
+  if (!RectsCentred && Code >= 31 && Code <= 40) {
+    CentreHitRects(&HitRects, NormalPicture(Code).Width, NormalPicture(Code).Height);
+    RectsCentred = 1;
+  }
+  if (Busy || power <= 45) return false;
+  if (!TouchesHitRect(HitRects, click)) return false;
+  if ((plat::rand() % 2 != 0 || CurrentLevelIndex == 2)) RequestScoreBonus(*this, Col, Row);
+  Busy = true;
+  int kind = Kind(Code);
+  SoundEvents[State == HouseStanding ? kind : 5 + kind] = 1;
+  return true;
+}
+
+bool CHouseItem::PickTest(int left, int top, int right, int bottom, bool* pickable) {
+  return DefaultHit(left, top, right, bottom, pickable);
+}
+bool CHouseItem::Explode(int x, int y) { return ExplodeByHit(this, x, y); }
+bool CHouseItem::Burn(int left, int top, int right, int bottom) { return DefaultBurn(left, top, right, bottom); }

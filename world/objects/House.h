@@ -1,0 +1,51 @@
+// A house of the map: a strong click makes it bounce and collapse into its ruin; every accepted hit may ask
+// the game loop for a bonus. The ruin of house 2 shows a pair of eyes now and then.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/SpriteRecords.h"
+#include "platform/wintypes.h"
+#include "world/GameObject.h"
+#include "world/PlacementRecord.h"
+
+enum HouseState : int32_t { HouseStanding = 0, HouseDestroyed = 1 };
+
+// The three bounces of a struck house or rock (40, 18 and 5 px) over one sub-step. The end of the first sets
+// collapsing; the end of the third clears busy.
+void UpdateBounce(double* offset, double* angle, int32_t* phase, bool* busy, uint8_t* collapsing);
+// Asks for a score bonus at (col, row) when fewer than BonusesPerObject were released: a kind of 162..171 that
+// differs from the previous request's.
+void RequestScoreBonus(const CGameObject& source, int col, int row);
+// A blast inside BlastInnerRadius strikes the object with its own Hit at full power; true whatever Hit says.
+bool ExplodeByHit(CGameObject* object, int x, int y);
+
+class CHouseItem : public CGameObject {
+ public:
+  int Init(int col, int row, int code) override;
+  void Update() override;
+  void Render() override;
+  bool Hit(int left, int top, int right, int bottom, int power) override;
+  bool PickTest(int left, int top, int right, int bottom, bool* pickable) override;
+  bool Explode(int x, int y) override;
+  bool Burn(int left, int top, int right, int bottom) override;
+
+  int32_t Code = 0;        // 31..40; 36..40 the mirrored pictures
+  double ShakeOffset = 0;  // lift of the picture by the bounce, px
+  int32_t State = HouseStanding;
+  PlacementRecord Placement;
+  std::vector<RECT> HitRects;  // centred on the first hit
+  const SpriteRecord* NormalSprite = nullptr;
+  const SpriteRecord* DestroyedSprite = nullptr;
+  AnimationRecord EyesAnim;
+  double ShakeAngle = 0;
+  int32_t ShakePhase = 0;
+  double FadeAlpha = 255;
+  double DestroyedAlpha = 0;
+  uint8_t Collapsing = 0;  // the first bounce has ended; never cleared
+  uint8_t EyesHold = 0;    // the eyes stay on their first frame
+  double EyesHoldTimer = 0;
+  double EyesBlinkTimer = 0;
+  uint8_t RectsCentred = 0;
+};

@@ -1,0 +1,121 @@
+#include "world/objects/Items.h"
+
+#include <cmath>
+
+#include "engine/GE_Sound.h"
+#include "platform/crt/crt.h"
+#include "world/GameShared.h"
+#include "world/Grid.h"
+#include "world/SoundBank.h"
+#include "world/SpriteTables.h"
+#include "world/objects/Bonus.h"
+#include "world/objects/Tree.h"
+
+namespace {
+
+// The sprite table of an item code; codes 112 and 114 are no items.
+ItemSpriteTable* TableOf(int code) {
+  for (int slot = 0; slot < kItemSlots; ++slot)
+    if (kItemSlotCodes[slot] == code) return ItemSpriteTables[slot];
+  return nullptr;
+}
+
+}  // namespace
+
+int CItems::Init(int col, int row, int code) {
+  HomeCol = col;
+  HomeRow = row;
+  Code = code;
+  Alpha = 0;
+  TrailTimer = 0;
+  SetUp = 0;
+  StartSoundPlayed = 0;
+  TypeId = ObjectType::Item;
+  return kInitPlaced;
+}
+
+void CItems::SetupKind() {
+  SetUp = 1;
+  if (const ItemSpriteTable* table = TableOf(Code)) {
+    Animation = table->InMapAnim;
+    Sheet = &table->InMap;
+    Placement = table->Placement;
+  }
+  X = CellToWorldX(HomeCol, HomeRow);
+  Y = CellToWorldY(HomeCol, HomeRow);
+  Depth = static_cast<double>(ObjectGridSize) + HomeRow - HomeCol;
+  double startX, startY;
+  if (SourceObject) {
+    startX = SourceObject->X + RandomInt(-40, 40);
+    startY = SourceObject->Y - 10 + RandomInt(-40, 40);
+  } else {
+    startX = X + RandomInt(-40, 40);
+    startY = Y - 130 + RandomInt(-40, 40);
+  }
+  Col = HomeCol;
+  Row = HomeRow;
+  Remove = Busy = false;
+  if (State == ItemHidden) FindLandingCell();
+  StartJump(this, startX, startY, X, Y);
+  if (Animation.NumFrames != 0) Animation.Frame = plat::rand() % Animation.NumFrames;
+}
+
+void CItems::FindLandingCell() {
+  if (!SourceObject) return;
+  int c, r;
+  DrawLandingCell(Col, Row, Placement, false, &c, &r);
+  Col = c;
+  Row = r;
+  // Items keep their cell's point and add the placement offsets when drawn.
+  X = CellToWorldX(c, r);
+  Y = CellToWorldY(c, r);
+  Depth = static_cast<double>(Placement.MoveZ) - c + r + ObjectGridSize;
+}
+
+void CItems::Update() {
+  if (!SetUp) SetupKind();
+  if (State != ItemJumping) return;
+  if (!StartSoundPlayed) {
+    if (pSoundItemappear) pSoundItemappear->Play(false, 0, 10, true);
+    StartSoundPlayed = 1;
+  }
+  Alpha = std::fmin(Alpha + 18 * SubStep, 255.0);
+  MoveAlongJump(this);
+}
+
+void CItems::Render() {
+  if (State != ItemLying && State != ItemJumping) return;
+  double frameTime = RenderPass ? 0.0 : SubStep;
+  bool draw = RenderPass == 1;
+  static const SpriteSheet kNoSheet;
+  const SpriteSheet& sheet = Sheet ? *Sheet : kNoSheet;
+  if (State == ItemLying) {
+    QueueAnimatedSprite(sheet, &Animation, static_cast<int32_t>(Depth), CameraX + X - 48 + Placement.MoveX,
+                        CameraY + Y - 24 + Placement.MoveY, frameTime, draw, true, -1, false, true, true);
+    return;
+  }
+  if (CameraY + ApexY - 24 - ArcDrop > CameraY + Y - 24 + Placement.MoveY) {
+    State = ItemLying;
+    ArcU = 0;
+  }
+  Animation.Frame = 0;
+  int32_t layer = static_cast<int32_t>(SourceObject ? SourceObject->Depth + 1 : Depth);
+  QueueAnimatedSprite(sheet, &Animation, layer, CameraX + ApexX - 48 + ArcU, CameraY + ApexY - 24 - ArcDrop, frameTime,
+                      draw, true, -1, false, true, true, WhiteWithAlpha(Alpha));
+}
+
+bool CItems::PickTest(int left, int top, int right, int bottom, bool* pickable) {
+  if (pickable) *pickable = false;
+  if (State != ItemLying && State != 1) return false;
+  double x = CameraX + X - 48 + Placement.MoveX, y = CameraY + Y - 24 + Placement.MoveY;
+  RECT box{static_cast<LONG>(x - 16), static_cast<LONG>(y - 16), static_cast<LONG>(x + 16), static_cast<LONG>(y + 16)};
+  if (!GE_Physics::RectsOverlap(box, RECT{left, top, right, bottom})) return false;
+  if (pickable) *pickable = true;
+  return true;
+}
+
+bool CItems::Hit(int left, int top, int right, int bottom, int power) {
+  return DefaultHit(left, top, right, bottom, power);
+}
+bool CItems::Explode(int x, int y) { return DefaultExplode(x, y); }
+bool CItems::Burn(int left, int top, int right, int bottom) { return DefaultBurn(left, top, right, bottom); }

@@ -1,0 +1,61 @@
+// A tree of the map: sways under clicks, may hide items that a strong click shakes out, burns under the torch
+// and is blown away by a close blast. Also the hit rectangles every piece of scenery reads from objects.ini.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/SpriteRecords.h"
+#include "platform/wintypes.h"
+#include "world/GameObject.h"
+#include "world/PlacementRecord.h"
+
+class CItems;
+
+enum TreeState : int32_t { TreeStanding = 0, TreeBurning = 1, TreeBurnt = 2, TreeFalling = 3, TreeStump = 4 };
+
+// Reads "Rect<n>_Left/_Right/_Top/_Bottom" of a section of data\config\objects.ini until a left of -10000;
+// the list is emptied first. The rectangles are relative to the picture's top-left corner.
+void ReadSceneryHitRects(const char* section, std::vector<RECT>* rects);
+// Makes the rectangles relative to the centre of a picture of width x height, where scenery is drawn.
+void CentreHitRects(std::vector<RECT>* rects, int width, int height);
+// A click rectangle in screen pixels made relative to the object's drawing point (truncated), where its
+// centred hit rectangles are.
+RECT SceneryClickRect(const CGameObject& object, int left, int top, int right, int bottom);
+bool TouchesHitRect(const std::vector<RECT>& rects, const RECT& click);
+// White with the alpha's integer part, kept within 0..255.
+uint32_t WhiteWithAlpha(double alpha);
+
+class CTreeItem : public CGameObject {
+ public:
+  CTreeItem();
+  ~CTreeItem() override;
+
+  int Init(int col, int row, int code) override;
+  void Update() override;
+  void Render() override;
+  bool Hit(int left, int top, int right, int bottom, int power) override;
+  bool PickTest(int left, int top, int right, int bottom, bool* pickable) override;
+  bool Explode(int x, int y) override;
+  bool Burn(int left, int top, int right, int bottom) override;
+
+  int32_t Code = 0;                  // 21..24
+  std::vector<CItems*> HiddenItems;  // not owned: the game loop owns the items
+  std::vector<RECT> HitRects;        // relative to the picture's centre once SpritesChosen
+  int32_t State = TreeStanding;      // TreeState
+  PlacementRecord Placement;
+  const SpriteRecord* NormalSprite = nullptr;
+  const SpriteRecord* BurntSprite = nullptr;
+  const SpriteRecord* StumpSprite = nullptr;
+  double Sway = 0;       // sideways sway of the crown, px
+  double SwayPower = 0;  // power of the hit that started the sway
+  float SwayOffsets[8] = {};
+  double SwayTime = 0, SwayTurn = 3, SwayAmplitude = 10, SwayBase = 0;
+  double FallSpeed = 0, FallTime = 0, FallY = 0;
+  int32_t SwayCount = 1, SwayDir = 1;
+  double FadeAlpha = 255;
+  double BurntAlpha = 0;
+  int32_t StumpMoveX = 0, StumpMoveY = 0;
+  double SoundCooldown = 0;  // ticks until a click may sound again
+  uint8_t SpritesChosen = 0;
+};
