@@ -1,0 +1,141 @@
+// The cat thief: waits off the map, walks in from an edge cell to the bar the game loop chose for it, takes it
+// and carries it off the map, where the bar is stolen. Clicks startle, knock down or throw it off; blasts throw
+// it off or send it running; the pump floats it away; the torch makes it run about burning. A thief that has
+// left the map re-enters from a new edge cell after a short wait. Also the path walking and the random inner
+// cell that the guard and the worker share with it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/SpriteRecords.h"
+#include "platform/wintypes.h"
+#include "world/GameObject.h"
+
+class CTreasures;
+
+// ---- Shared by the walking characters ----
+
+// The walking fields of one character, by reference.
+struct CharacterWalk {
+  CGameObject& Self;
+  int32_t& CellCol;
+  int32_t& CellRow;
+  int32_t& TargetCol;
+  int32_t& TargetRow;
+  int32_t& PathGoalCol;
+  int32_t& PathGoalRow;
+  int32_t& Direction;
+  int32_t& PathIndex;
+  uint8_t& NeedsNewPath;
+  std::vector<POINT>& Path;
+};
+
+struct WalkRules {
+  bool PlanOnCharacterGrid = false;    // first search on the character grid instead of the occupancy grid
+  bool ClearOwnCellOnFailure = false;  // a failed first search frees the walker's cell in the occupancy grid
+  const int32_t* FollowCol = nullptr;  // at every node the target becomes this cell (a chased thief's)
+  const int32_t* FollowRow = nullptr;
+};
+
+// One sub-step along the path to the target at speed px per tick, planning the path when it is missing or was
+// planned for another target, and re-planning around characters that stand on the next node.
+void WalkTowardsTarget(const CharacterWalk& walk, double speed, const WalkRules& rules);
+
+// A random cell of the level's inner area (15% off every side, topMargin more off the top) that is free in
+// grid; a bounded number of draws, then the fallback cell.
+POINT PickInnerCell(int topMargin, const uint8_t* grid, POINT fallback);
+
+// Sheet index of a facing in an eight-direction set (left, right, up, down, dl, dr, ul, ur) and a
+// four-direction set (dl, dr, ul, ur).
+int DirectionIndex8(int degrees);
+int DirectionIndex4(int degrees);
+
+// Makes a screen rectangle relative to a character's sprite origin, each coordinate truncated: hit, pump and
+// torch areas are given relative to it.
+RECT RelativeToSprite(const CGameObject& o, int left, int top, int right, int bottom);
+
+// ---- The thief ----
+
+enum class ThiefState : int32_t {
+  Attention = 0,    // startled by a weak click
+  WaitToEnter = 1,  // off the map
+  WalkToBar = 2,
+  Take = 3,
+  Carry = 4,
+  RunAway = 5,  // to an edge cell without a bar
+  FlyOut = 6,   // thrown off in a straight line
+  Fall = 7,
+  Stunned = 8,
+  Pumped = 9,
+  Burning = 10,
+};
+
+class CThief : public CGameObject {
+ public:
+  // The first thief reads the speeds and hit rectangles every thief shares; the last one frees them.
+  CThief();
+  ~CThief() override;
+
+  // Chooses its own entry cell at the map's edge; col and row are ignored. 0, or 1 when no edge cell is free.
+  int Init(int col, int row, int code) override;
+  void Update() override;
+  void Render() override;
+  bool Hit(int left, int top, int right, int bottom, int power) override;
+  bool PickTest(int left, int top, int right, int bottom, bool* pickable) override;
+  // False while flying out or pumped; true otherwise, also when the blast was too far to matter.
+  bool Explode(int x, int y) override;
+  bool Burn(int left, int top, int right, int bottom) override;
+
+  // The target and the bar's cell; the thief no longer wants a target.
+  void SetTarget(int col, int row);
+  // A bar being taken or carried is put down at the thief's cell. Pile and BarIndex stay.
+  void DropBar();
+  // A screen point: true when it lies on the thief and the thief was inflated.
+  bool Pump(int x, int y);
+  // A random free cell of the level's inner area; also empties the path.
+  void PickRandomTarget(POINT* out);
+  // Back to waiting off the map at a new edge cell.
+  void Reset();
+
+  // Shared by every thief: speeds in px per tick and the hit and pump areas relative to the sprite origin.
+  static int InstanceCount;
+  static double VWalk, VRun, VCarry, VFiring, VFalling, VFlyOut;
+  static std::vector<RECT> ThiefRects;
+
+  ThiefState State = ThiefState::WaitToEnter;
+  CTreasures* Pile = nullptr;  // not owned: pile of the bar aimed at or held
+  int32_t BarIndex = 0;
+  int32_t CellCol = 0, CellRow = 0;
+  int32_t TargetCol = 0, TargetRow = 0;
+  int32_t PathGoalCol = 0, PathGoalRow = 0;
+  int32_t BarCol = 0, BarRow = 0;
+  int32_t ExitSide = -1;  // side of the last edge target, -1 to let the edge pick choose
+  AnimationRecord RunAnim, AttentionAnim, CarryAnim, WalkAnim, TakeAnim, PumpingAnim, ShellShockedAnim, FlyAnim,
+      FallAnim, BirdsAnim;
+  double SparkTimer = 0;  // counted down and re-armed by the game loop while burning
+  int32_t Direction = 0;  // degrees 0, 45 .. 315
+  int32_t ObjectCode = 0;
+  double EnterTimer = 0;
+  double StunTimer = 0;
+  double BurnTimer = 0;
+  uint8_t Flying = 0;
+  int32_t PathIndex = 0;
+  uint8_t Rising = 0;
+  double Speed = 0;
+  uint8_t ComesBack = 0;  // after a stun it goes straight back to stealing
+  double FlyAngle = 0;    // radians
+  uint8_t NeedsNewPath = 0;
+  uint8_t TakeSoundArmed = 0;
+  std::vector<POINT> Path;  // planned cells without the start cell
+
+ private:
+  CharacterWalk Walk();
+  // Sets the target to a random edge cell of the side and keeps the side used; a full band asks again at the
+  // next update.
+  void TargetEdge(int side);
+  bool RectOnThief(int left, int top, int right, int bottom) const;
+  void FlyOff();
+  void RollComesBack();
+  void PlayTakeSound();
+};
