@@ -8,6 +8,7 @@
 #include "engine/GE_Input.h"
 #include "engine/GE_Timer.h"
 #include "engine/GE_Window.h"
+#include "gameplay/Interface.h"
 #include "platform/crt/crt.h"
 #include "platform/ini/ini.h"
 #include "platform/win/win.h"
@@ -150,9 +151,6 @@ void ReadRect(const char* name, RECT* r) {
   r->right = get("_right", 1);
   r->bottom = get("_bottom", 1);
 }
-
-void InterfaceMouseDown(CInterface* ui, RECT pointer);
-void InterfaceMouseUp(CInterface* ui, RECT pointer);
 
 }  // namespace
 
@@ -359,7 +357,7 @@ void CGameCursor::OnPress() {
       if (GameState == AppState::Menu) {
         if (MenuMouseHooks.OnMouseDown && Menu) MenuMouseHooks.OnMouseDown(Menu, CursorHitRect, 0);
       } else if (Interface) {
-        InterfaceMouseDown(Interface, CursorHitRect);
+        Interface->OnMouseDown(CursorHitRect);
       }
       break;
     default:
@@ -414,7 +412,7 @@ void CGameCursor::OnRelease() {
     if (GameState == AppState::Menu) {
       if (MenuMouseHooks.OnMouseUp && Menu) MenuMouseHooks.OnMouseUp(Menu, CursorHitRect);
     } else if (Interface) {
-      InterfaceMouseUp(Interface, CursorHitRect);
+      Interface->OnMouseUp(CursorHitRect);
     }
   }
 }
@@ -551,11 +549,3 @@ void CGameCursor::Render() {
       break;
   }
 }
-
-namespace {
-
-// Still to be wired to CInterface::OnMouseDown / OnMouseUp once the in-game interface lands.
-void InterfaceMouseDown(CInterface* /*ui*/, RECT /*pointer*/) {}
-void InterfaceMouseUp(CInterface* /*ui*/, RECT /*pointer*/) {}
-
-}  // namespace
