@@ -88,6 +88,12 @@ int CTreeItem::Init(int col, int row, int code) {
   return kInitPlaced;
 }
 
+void CTreeItem::LoseHiddenItems() {
+  for (CItems* item : HiddenItems) item->Remove = true;
+  // The game loop deletes them after this update; the tree must not keep pointers to them.
+  HiddenItems.clear();
+}
+
 void CTreeItem::Update() {
   if (Busy) {
     double k = SwayPower / 64;
@@ -116,7 +122,7 @@ void CTreeItem::Update() {
     FadeAlpha -= 8 * SubStep;
     BurntAlpha = std::fmin(BurntAlpha + 12 * SubStep, 255.0);
     if (FadeAlpha <= 0) {
-      for (CItems* item : HiddenItems) item->Remove = true;
+      LoseHiddenItems();
       State = TreeBurnt;
       FadeAlpha = 0;
     }
@@ -128,7 +134,7 @@ void CTreeItem::Update() {
     if (FadeAlpha <= 0) {
       State = TreeStump;
       FadeAlpha = 0;
-      for (CItems* item : HiddenItems) item->Remove = true;
+      LoseHiddenItems();
     }
   }
   SoundCooldown = std::fmax(SoundCooldown - SubStep, 0.0);

@@ -58,4 +58,8 @@ class CTreeItem : public CGameObject {
   int32_t StumpMoveX = 0, StumpMoveY = 0;
   double SoundCooldown = 0;  // ticks until a click may sound again
   uint8_t SpritesChosen = 0;
+
+ private:
+  // Items still hidden when the tree burns down or is blown away are lost with it.
+  void LoseHiddenItems();
 };
