@@ -1,6 +1,7 @@
 #include "platform/gfx/raster.h"
 
 #include <emmintrin.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,6 +35,13 @@ struct Setup {
   bool linear;
 };
 
+// llround for |x| < 2^62 without the library call: x minus its truncation is exact in that range.
+inline int64_t Round(double x) {
+  int64_t t = static_cast<int64_t>(x);
+  double f = x - static_cast<double>(t);
+  return f >= 0.5 ? t + 1 : (f <= -0.5 ? t - 1 : t);
+}
+
 int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
   int64_t q = a / b;
   return (a % b != 0 && a < 0) ? q - 1 : q;
@@ -63,8 +71,8 @@ bool Prepare(const RasterTarget& t, const RasterState& s, const ScreenVertex* in
   bool allNear = true, allFar = true;
   for (int i = 0; i < 3; ++i) {
     if (!(std::fabs(v[i]->x) < kMaxCoord && std::fabs(v[i]->y) < kMaxCoord)) return false;  // also NaN
-    X[i] = std::llround(v[i]->x * 16.0);
-    Y[i] = std::llround(v[i]->y * 16.0);
+    X[i] = Round(v[i]->x * 16.0);
+    Y[i] = Round(v[i]->y * 16.0);
     // z = 1 is the far plane and inside; a hair of tolerance keeps rounded matrices from losing it.
     allNear = allNear && v[i]->z < -1e-5;
     allFar = allFar && v[i]->z > 1.0 + 1e-5;
@@ -111,6 +119,26 @@ bool Prepare(const RasterTarget& t, const RasterState& s, const ScreenVertex* in
     a[i][kG] = (v[i]->diffuse >> 8) & 0xFF;
     a[i][kB] = v[i]->diffuse & 0xFF;
   }
+  if (share) {
+    // The quad's second half: when the first half's planes give this half's vertex values, it takes them
+    // and needs no planes of its own.
+    constexpr double kTolerance = 1.0 / 64;  // of a texel or of a colour step
+    bool fits = true;
+    for (int k = 0; k < kAttrs && fits; ++k)
+      for (int i = 0; i < 3 && fits; ++i) {
+        double at = (static_cast<double>(share->base[k]) + static_cast<double>(share->gx[k]) * px[i] +
+                     static_cast<double>(share->gy[k]) * py[i]) /
+                    kOne;
+        fits = std::fabs(at - a[i][k]) <= kTolerance;
+      }
+    if (fits) {
+      std::copy(share->base, share->base + kAttrs, st.base);
+      std::copy(share->gx, share->gx + kAttrs, st.gx);
+      std::copy(share->gy, share->gy + kAttrs, st.gy);
+      st.linear = share->linear;
+      return true;
+    }
+  }
   double det = static_cast<double>(area2) / 256.0;
   double g[kAttrs][2];
   for (int k = 0; k < kAttrs; ++k) {
@@ -127,29 +155,12 @@ bool Prepare(const RasterTarget& t, const RasterState& s, const ScreenVertex* in
     }
     g[k][0] = gx;
     g[k][1] = gy;
-    st.gx[k] = std::llround(gx * kOne);
-    st.gy[k] = std::llround(gy * kOne);
-    st.base[k] = std::llround(base * kOne);
+    st.gx[k] = Round(gx * kOne);
+    st.gy[k] = Round(gy * kOne);
+    st.base[k] = Round(base * kOne);
   }
   double rho2 = std::max(g[kU][0] * g[kU][0] + g[kV][0] * g[kV][0], g[kU][1] * g[kU][1] + g[kV][1] * g[kV][1]);
   st.linear = rho2 > 1.0 ? s.minLinear : s.magLinear;
-  if (share) {
-    constexpr double kTolerance = 1.0 / 64;  // of a texel or of a colour step
-    bool fits = true;
-    for (int k = 0; k < kAttrs && fits; ++k)
-      for (int i = 0; i < 3 && fits; ++i) {
-        double at = (static_cast<double>(share->base[k]) + static_cast<double>(share->gx[k]) * px[i] +
-                     static_cast<double>(share->gy[k]) * py[i]) /
-                    kOne;
-        fits = std::fabs(at - a[i][k]) <= kTolerance;
-      }
-    if (fits) {
-      std::copy(share->base, share->base + kAttrs, st.base);
-      std::copy(share->gx, share->gx + kAttrs, st.gx);
-      std::copy(share->gy, share->gy + kAttrs, st.gy);
-      st.linear = share->linear;
-    }
-  }
   return true;
 }
 
@@ -534,6 +545,15 @@ struct Prepared {
   bool ok[2] = {false, false};
   bool quad = false, rect = false;
   int top = 0, bottom = -1;  // rows it can touch, inclusive
+  // An axis-aligned quad whose two halves share their planes covers one run of columns [blitL, blitR] on
+  // every row of [blitTop, blitBottom]; found once, so the rows of each band skip the edge search.
+  bool blit = false;
+  // ... and its rows go straight to the span kernel: texels read in place, one diffuse colour.
+  bool direct = false;
+  int blitTop = 0, blitBottom = -1;
+  int64_t blitL = 0, blitR = -1;
+  int64_t texU = 0;  // texel column at blitL
+  uint32_t diffConst = 0;
 };
 
 bool TextureUsable(const RasterState& s) { return !s.tex || (s.tex->texels && s.tex->w > 0 && s.tex->h > 0); }
@@ -568,11 +588,84 @@ void PrepareQuad(const RasterTarget& t, const RasterState& s, const ScreenVertex
     p.ok[0] = Prepare(t, s, v1, p.s[0]);
     p.ok[1] = Prepare(t, s, v2, p.s[1], p.ok[0] ? &p.s[0] : nullptr);
   }
-  auto snap = [](double c) { return std::llround(c * 16.0); };
+  auto snap = [](double c) { return Round(c * 16.0); };
   int64_t ax = snap(a.x), ay = snap(a.y), bx = snap(b.x), by = snap(b.y), cx = snap(c.x), cy = snap(c.y);
   int64_t dx = snap(d.x), dy = snap(d.y);
   p.rect = (ax == dx && bx == cx && ay == by && cy == dy) || (ax == bx && cx == dx && ay == dy && by == cy);
   Bounds(p);
+}
+
+// Finds the run of an axis-aligned quad the way DrawPairFast does for its rows, and whether the rows can
+// skip FastSpan: the same conditions under which FastSpan hands the kernel a texel row in place and a
+// constant colour, so both give the same pixels.
+void PrepareBlit(const RasterTarget& t, const RasterState& s, Prepared& p) {
+  p.blit = p.direct = false;
+  if (!p.quad || !p.rect || !p.ok[0] || !p.ok[1] || !SamePlanes(p.s[0], p.s[1])) return;
+  const Setup& a = p.s[0];
+  const Setup& b = p.s[1];
+  int first = std::min(a.y0, b.y0), last = std::max(a.y1, b.y1);
+  int64_t al, ar, bl, br;
+  for (; first <= last; ++first) {
+    RowSpan(a, first, al, ar);
+    RowSpan(b, first, bl, br);
+    if (al <= ar || bl <= br) break;
+  }
+  for (; last >= first; --last) {
+    int64_t l1, r1, l2, r2;
+    RowSpan(a, last, l1, r1);
+    RowSpan(b, last, l2, r2);
+    if (l1 <= r1 || l2 <= r2) break;
+  }
+  p.blit = true;
+  p.blitTop = first;
+  p.blitBottom = last;
+  if (first > last) return;
+  p.blitL = std::min(al <= ar ? al : bl, bl <= br ? bl : al);
+  p.blitR = std::max(al <= ar ? ar : br, bl <= br ? br : ar);
+
+  if (t.r565) return;
+  for (int k = kA; k <= kB; ++k)
+    if (a.gx[k] != 0 || a.gy[k] != 0) return;
+  const int64_t colour[4] = {a.base[kA], a.base[kR], a.base[kG], a.base[kB]};
+  p.diffConst = Diffuse(colour);
+  if (s.tex) {
+    if (a.gx[kU] != kOne || a.gx[kV] != 0 || a.gy[kU] != 0 || a.gy[kV] % kOne != 0) return;
+    const int64_t U = a.base[kU] + a.gx[kU] * p.blitL;
+    const int64_t V = a.base[kV] + a.gy[kV] * first;
+    if (a.linear && (((U - kHalf) | (V - kHalf)) & (kOne - 1)) != 0) return;
+    p.texU = U >> 24;
+    if (p.texU < 0 || p.texU + (p.blitR - p.blitL) >= s.tex->w) return;
+  }
+  p.direct = true;
+}
+
+void BlitRows(const RasterTarget& t, const RasterState& s, const Prepared& p, int top, int bottom) {
+  const int y0 = std::max(top, p.blitTop), y1 = std::min(bottom, p.blitBottom);
+  const int64_t L = p.blitL, R = p.blitR;
+  const Setup& a = p.s[0];
+  if (!p.direct) {
+    for (int py = y0; py <= y1; ++py) {
+      Prefetch(t, py + 1, L, R);
+      if (s.tex && py < y1) PrefetchTexels(*s.tex, s, a, py + 1, L, R);
+      FastSpan(t, s, a, t_scratch, py, L, R);
+    }
+    return;
+  }
+  const SpanKernel kernel = K().span;
+  SpanArgs args{};
+  args.n = static_cast<int>(R - L + 1);
+  args.diffConst = p.diffConst;
+  args.state = &s;
+  for (int py = y0; py <= y1; ++py) {
+    // Two rows ahead: a row of a small sprite is drawn faster than memory answers.
+    Prefetch(t, std::min(py + 2, y1), L, R);
+    if (s.tex) {
+      const int64_t V = a.base[kV] + a.gy[kV] * py;
+      args.tex = s.tex->texels + static_cast<size_t>(Address(V >> 24, s.tex->h, s.wrapV)) * s.tex->w + p.texU;
+    }
+    args.dst = reinterpret_cast<uint32_t*>(t.bits + static_cast<ptrdiff_t>(py) * t.pitch) + L;
+    kernel(args);
+  }
 }
 
 // Rows [top, bottom] of a prepared draw. Every value is interpolated from the planes, never stepped from
@@ -634,11 +727,11 @@ enum class CommandKind : uint8_t { Fill, Triangle, Quad };
 
 struct RasterQueue::Command {
   CommandKind kind;
-  RasterTarget target;
-  RasterState state;
   uint32_t fill = 0;
+  // Runs of draws share their target and states: the recording thread writes only what changes, and
+  // the workers' set-up results live apart, so the two sides do not fight over cache lines.
+  uint32_t target = 0, state = 0;  // indices into the batch's lists
   ScreenVertex v[4];
-  Prepared prep;
 };
 
 namespace {
@@ -648,25 +741,47 @@ struct Rows {
   int top, bottom;  // inclusive
 };
 
+bool Same(const RasterTarget& a, const RasterTarget& b) {
+  return a.bits == b.bits && a.pitch == b.pitch && a.r565 == b.r565 && a.clipL == b.clipL && a.clipT == b.clipT &&
+         a.clipR == b.clipR && a.clipB == b.clipB;
+}
+bool Same(const RasterState& a, const RasterState& b) {
+  return a.tex == b.tex && a.colour == b.colour && a.alpha == b.alpha && a.minLinear == b.minLinear &&
+         a.magLinear == b.magLinear && a.wrapU == b.wrapU && a.wrapV == b.wrapV && a.blend == b.blend &&
+         a.srcBlend == b.srcBlend && a.dstBlend == b.dstBlend && a.alphaTest == b.alphaTest &&
+         a.alphaFunc == b.alphaFunc && a.alphaRef == b.alphaRef && a.cull == b.cull;
+}
+
 }  // namespace
 
 struct RasterQueue::Batch {
   std::vector<Command> commands;  // slots kept between batches, the first count in use
   std::vector<Rows> rows;
+  std::vector<Prepared> preps;  // written by the workers
+  std::vector<RasterTarget> targets;
+  std::vector<RasterState> states;
   size_t count = 0;
-  // Per command: 0 not set up, 1 being set up, 2 set up. The first band to need a command sets it up.
-  std::unique_ptr<std::atomic<uint8_t>[]> ready;
+  // Commands are set up in chunks before the bands draw: every job first takes chunks in turn until none
+  // is left, so the set-up runs on all threads at once and a band rarely meets a command not yet ready.
+  static constexpr size_t kChunk = 16;
+  std::unique_ptr<std::atomic<uint8_t>[]> ready;  // per chunk: 1 once set up
   size_t readySize = 0;
+  std::atomic<size_t> nextChunk{0};
   int lo = INT32_MAX, hi = INT32_MIN;
   int64_t pixels = 0;  // an estimate, to choose between this thread and the pool
   int bands = 0;
   std::function<void(int)> job;
 
-  Command& Add(Rows r, int64_t area) {
+  Command& Add(Rows r, int64_t area, const RasterTarget& t, const RasterState& s) {
     if (count == commands.size()) {
       commands.resize(std::max<size_t>(64, commands.size() * 2));
       rows.resize(commands.size());
+      preps.resize(commands.size());
     }
+    if (targets.empty() || !Same(targets.back(), t)) targets.push_back(t);
+    if (states.empty() || !Same(states.back(), s)) states.push_back(s);
+    commands[count].target = static_cast<uint32_t>(targets.size() - 1);
+    commands[count].state = static_cast<uint32_t>(states.size() - 1);
     rows[count] = r;
     if (r.top <= r.bottom) {
       lo = std::min(lo, r.top);
@@ -677,6 +792,8 @@ struct RasterQueue::Batch {
   }
   void Reset() {
     count = 0;
+    targets.clear();
+    states.clear();
     lo = INT32_MAX;
     hi = INT32_MIN;
     pixels = 0;
@@ -737,7 +854,11 @@ class Pool {
 
  private:
   Pool() : slots_(std::make_unique<std::atomic<uint64_t>[]>(kMaxJobs)) {
-    for (int i = 0; i + 1 < PoolThreads(); ++i) workers_.emplace_back([this, i] { Loop(i); });
+    for (int i = 0; i + 1 < PoolThreads(); ++i)
+      workers_.emplace_back([this, i] {
+        pthread_setname_np(pthread_self(), "bm-raster");  // tells them apart in profiles and debuggers
+        Loop(i);
+      });
   }
 
   // A sleeper counts itself before it checks gen_ and sleeps, under sleepMutex_: either it sees the new
@@ -818,29 +939,38 @@ class Pool {
   std::atomic<bool> stop_{false};
 };
 
-void PrepareCommand(RasterQueue::Command& c) {
+void PrepareCommand(const RasterQueue::Batch& b, size_t i, Prepared& p) {
+  const RasterQueue::Command& c = b.commands[i];
+  const RasterTarget& t = b.targets[c.target];
+  const RasterState& s = b.states[c.state];
   switch (c.kind) {
     case CommandKind::Fill:
-      c.prep.top = c.target.clipT;
-      c.prep.bottom = c.target.clipB - 1;
+      p.top = t.clipT;
+      p.bottom = t.clipB - 1;
       break;
     case CommandKind::Triangle:
-      PrepareTriangle(c.target, c.state, c.v[0], c.v[1], c.v[2], c.prep);
+      PrepareTriangle(t, s, c.v[0], c.v[1], c.v[2], p);
       break;
     case CommandKind::Quad:
-      PrepareQuad(c.target, c.state, c.v[0], c.v[1], c.v[2], c.v[3], c.prep);
+      PrepareQuad(t, s, c.v[0], c.v[1], c.v[2], c.v[3], p);
+      PrepareBlit(t, s, p);
       break;
   }
 }
 
-void RunCommand(const RasterQueue::Command& c, int top, int bottom) {
-  top = std::max(top, c.prep.top);
-  bottom = std::min(bottom, c.prep.bottom);
+void RunCommand(const RasterQueue::Batch& b, size_t i, int top, int bottom) {
+  const RasterQueue::Command& c = b.commands[i];
+  const Prepared& p = b.preps[i];
+  const RasterTarget& t = b.targets[c.target];
+  top = std::max(top, p.top);
+  bottom = std::min(bottom, p.bottom);
   if (top > bottom) return;
   if (c.kind == CommandKind::Fill)
-    FillRows(c.target, c.fill, top, bottom);
+    FillRows(t, c.fill, top, bottom);
+  else if (p.blit)
+    BlitRows(t, b.states[c.state], p, top, bottom);
   else
-    DrawRows(c.target, c.state, c.prep, RasterPath::Fast, top, bottom);
+    DrawRows(t, b.states[c.state], p, RasterPath::Fast, top, bottom);
 }
 
 // Rows and pixels a triangle or quad can touch: its vertices' box, a row wider than the snapped one,
@@ -879,10 +1009,8 @@ void RasterQueue::Triangle(const RasterTarget& t, const RasterState& s, const Sc
   const ScreenVertex v[3] = {a, b, c};
   int64_t area;
   Rows r = VertexRows(t, v, 3, area);
-  Command& cmd = recording_->Add(r, area);
+  Command& cmd = recording_->Add(r, area, t, s);
   cmd.kind = CommandKind::Triangle;
-  cmd.target = t;
-  cmd.state = s;
   std::copy(v, v + 3, cmd.v);
 }
 
@@ -891,18 +1019,15 @@ void RasterQueue::Quad(const RasterTarget& t, const RasterState& s, const Screen
   const ScreenVertex v[4] = {a, b, c, d};
   int64_t area;
   Rows r = VertexRows(t, v, 4, area);
-  Command& cmd = recording_->Add(r, area);
+  Command& cmd = recording_->Add(r, area, t, s);
   cmd.kind = CommandKind::Quad;
-  cmd.target = t;
-  cmd.state = s;
   std::copy(v, v + 4, cmd.v);
 }
 
 void RasterQueue::Fill(const RasterTarget& t, uint32_t value) {
-  Command& cmd = recording_->Add({t.clipT, t.clipB - 1}, int64_t{t.clipR - t.clipL} * (t.clipB - t.clipT));
+  Command& cmd =
+      recording_->Add({t.clipT, t.clipB - 1}, int64_t{t.clipR - t.clipL} * (t.clipB - t.clipT), t, RasterState{});
   cmd.kind = CommandKind::Fill;
-  cmd.target = t;
-  cmd.state = RasterState{};
   cmd.fill = value;
 }
 
@@ -924,40 +1049,39 @@ void RasterQueue::Submit() {
   const int bands = b.lo <= b.hi ? std::min({threads * kBandsPerThread, span / kMinBandRows, Pool::kMaxJobs}) : 0;
   if (threads == 1 || b.pixels < kParallelPixels || bands < 2) {
     for (size_t i = 0; i < b.count; ++i) {
-      PrepareCommand(b.commands[i]);
-      if (b.rows[i].top <= b.rows[i].bottom) RunCommand(b.commands[i], b.rows[i].top, b.rows[i].bottom);
+      PrepareCommand(b, i, b.preps[i]);
+      if (b.rows[i].top <= b.rows[i].bottom) RunCommand(b, i, b.rows[i].top, b.rows[i].bottom);
     }
     b.Reset();
     return;
   }
-  if (b.readySize < b.count) {
-    b.readySize = b.commands.size();
+  const size_t chunks = (b.count + Batch::kChunk - 1) / Batch::kChunk;
+  if (b.readySize < chunks) {
+    b.readySize = (b.commands.size() + Batch::kChunk - 1) / Batch::kChunk;
     b.ready = std::make_unique<std::atomic<uint8_t>[]>(b.readySize);
   }
-  for (size_t i = 0; i < b.count; ++i) b.ready[i].store(0, std::memory_order_relaxed);
+  for (size_t i = 0; i < chunks; ++i) b.ready[i].store(0, std::memory_order_relaxed);
+  b.nextChunk.store(0, std::memory_order_relaxed);
   b.bands = bands;
-  b.job = [&b, span](int band) {
+  b.job = [&b, span, chunks](int band) {
+    for (size_t c; (c = b.nextChunk.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
+      const size_t end = std::min(b.count, (c + 1) * Batch::kChunk);
+      for (size_t i = c * Batch::kChunk; i < end; ++i) PrepareCommand(b, i, b.preps[i]);
+      b.ready[c].store(1, std::memory_order_release);
+    }
     const int top = b.lo + static_cast<int>(int64_t{span} * band / b.bands);
     const int bottom = b.lo + static_cast<int>(int64_t{span} * (band + 1) / b.bands) - 1;
     for (size_t i = 0; i < b.count; ++i) {
       if (b.rows[i].top > bottom || b.rows[i].bottom < top) continue;
-      std::atomic<uint8_t>& ready = b.ready[i];
-      if (ready.load(std::memory_order_acquire) != 2) {
-        uint8_t idle = 0;
-        if (ready.compare_exchange_strong(idle, 1, std::memory_order_acquire)) {
-          PrepareCommand(b.commands[i]);
-          ready.store(2, std::memory_order_release);
-        } else {
-          // Another band sets it up; if that thread lost its core, give ours away rather than spin.
-          for (int spins = 0; ready.load(std::memory_order_acquire) != 2; ++spins) {
-            if (spins < 256)
-              _mm_pause();
-            else
-              std::this_thread::yield();
-          }
-        }
+      // Another thread is still setting this chunk up; if it lost its core, give ours away rather than spin.
+      std::atomic<uint8_t>& ready = b.ready[i / Batch::kChunk];
+      for (int spins = 0; ready.load(std::memory_order_acquire) == 0; ++spins) {
+        if (spins < 256)
+          _mm_pause();
+        else
+          std::this_thread::yield();
       }
-      RunCommand(b.commands[i], top, bottom);
+      RunCommand(b, i, top, bottom);
     }
   };
   std::swap(recording_, flight_);
