@@ -25,9 +25,9 @@ namespace {
 
 constexpr const char* kCursorIni = "data\\config\\cursor.ini";
 
-constexpr int32_t kHeldKinds[kItemSlots] = {kCursorWithBomb,    kCursorWithPump,    kCursorWithTorch, kCursorWithBox,
-                                            kCursorWithHammer,  kCursorWithTornado, kCursorWithBell,  kCursorWithWhistle,
-                                            kCursorWithSpeaker, kCursorWithFlute};
+constexpr int32_t kHeldKinds[kItemSlots] = {
+    kCursorWithBomb,    kCursorWithPump, kCursorWithTorch,   kCursorWithBox,     kCursorWithHammer,
+    kCursorWithTornado, kCursorWithBell, kCursorWithWhistle, kCursorWithSpeaker, kCursorWithFlute};
 
 // The keys are read in this order; the Interface rectangle comes last.
 struct RectKey {
@@ -35,11 +35,11 @@ struct RectKey {
   CursorRectIndex Index;
 };
 constexpr RectKey kRectKeys[kCursorRectCount] = {
-    {"General", kRectGeneral},         {"TakeItemInMap", kRectTakeItemInMap}, {"TakeItemInMenu", kRectTakeItemInMenu},
-    {"WithBomb", kRectWithBomb},       {"WithTorch", kRectWithTorch},         {"WithPump", kRectWithPump},
-    {"WithBox", kRectWithBox},         {"WithHammer", kRectWithHammer},       {"WithTornado", kRectWithTornado},
-    {"WithBell", kRectWithBell},       {"WithWhistle", kRectWithWhistle},     {"WithSpeaker", kRectWithSpeaker},
-    {"WithFlute", kRectWithFlute},     {"Interface", kRectInterface}};
+    {"General", kRectGeneral},     {"TakeItemInMap", kRectTakeItemInMap}, {"TakeItemInMenu", kRectTakeItemInMenu},
+    {"WithBomb", kRectWithBomb},   {"WithTorch", kRectWithTorch},         {"WithPump", kRectWithPump},
+    {"WithBox", kRectWithBox},     {"WithHammer", kRectWithHammer},       {"WithTornado", kRectWithTornado},
+    {"WithBell", kRectWithBell},   {"WithWhistle", kRectWithWhistle},     {"WithSpeaker", kRectWithSpeaker},
+    {"WithFlute", kRectWithFlute}, {"Interface", kRectInterface}};
 
 CursorRectIndex RectOfKind(int32_t kind) {
   switch (kind) {
@@ -154,9 +154,7 @@ void ReadRect(const char* name, RECT* r) {
 
 }  // namespace
 
-int32_t HeldKindOfSlot(int32_t slot) {
-  return slot >= 0 && slot < kItemSlots ? kHeldKinds[slot] : kCursorGeneral;
-}
+int32_t HeldKindOfSlot(int32_t slot) { return slot >= 0 && slot < kItemSlots ? kHeldKinds[slot] : kCursorGeneral; }
 
 CGameCursor::CGameCursor() = default;
 CGameCursor::~CGameCursor() = default;
@@ -260,9 +258,9 @@ void CGameCursor::UpdateHitRect() {
 }
 
 void CGameCursor::SelectKind() {
-  if (GameState == AppState::Menu && MenuMouseHooks.OnMouseMove && Menu) MenuMouseHooks.OnMouseMove(Menu, CursorHitRect);
-  if (Kind == kCursorInterface || (Kind >= kCursorWithBomb && Kind <= kCursorWithFlute) || TakingFromMenu ||
-      ButtonHeld)
+  if (GameState == AppState::Menu && MenuMouseHooks.OnMouseMove && Menu)
+    MenuMouseHooks.OnMouseMove(Menu, CursorHitRect);
+  if (Kind == kCursorInterface || (Kind >= kCursorWithBomb && Kind <= kCursorWithFlute) || TakingFromMenu || ButtonHeld)
     return;
   Kind = kCursorGeneral;
   if (CanTake) Kind = kCursorTakeItemInMap;
@@ -387,8 +385,7 @@ void CGameCursor::OnPress() {
           default:
             break;
         }
-        if (slot == kSlotPump || slot == kSlotTorch || slot == kSlotBox || slot == kSlotHammer ||
-            slot == kSlotSpeaker)
+        if (slot == kSlotPump || slot == kSlotTorch || slot == kSlotBox || slot == kSlotHammer || slot == kSlotSpeaker)
           ItemTimer = kTimedItemTicks;
       }
       break;
@@ -488,9 +485,9 @@ void CGameCursor::Render() {
     case kCursorWithBox:
     case kCursorWithHammer:
     case kCursorWithSpeaker: {
-      uint8_t* playing = Kind == kCursorWithTorch  ? &TorchStartPlaying
-                         : Kind == kCursorWithPump ? &PumpStartPlaying
-                         : Kind == kCursorWithBox  ? &BoxStartPlaying
+      uint8_t* playing = Kind == kCursorWithTorch    ? &TorchStartPlaying
+                         : Kind == kCursorWithPump   ? &PumpStartPlaying
+                         : Kind == kCursorWithBox    ? &BoxStartPlaying
                          : Kind == kCursorWithHammer ? &HammerStartPlaying
                                                      : &SpeakerStartPlaying;
       HeldSprites s = SpritesOfHeldKind(Kind);

@@ -100,8 +100,8 @@ class CGameCursor : public CBase {
   uint8_t TakeClick = 0;  // read by the game loop
   uint8_t TakingFromMenu = 0;
   // Item-use requests, cleared by the game loop when it applies them.
-  uint8_t BombRequest = 0, PumpRequest = 0, TornadoRequest = 0, BellRequest = 0, WhistleRequest = 0,
-          BoxRequest = 0, HammerRequest = 0, SpeakerRequest = 0, FluteRequest = 0, TorchRequest = 0;
+  uint8_t BombRequest = 0, PumpRequest = 0, TornadoRequest = 0, BellRequest = 0, WhistleRequest = 0, BoxRequest = 0,
+          HammerRequest = 0, SpeakerRequest = 0, FluteRequest = 0, TorchRequest = 0;
   uint8_t PausePanelOpen = 0, HelpPanelOpen = 0;  // copies of the interface's flags, set by the frame
   int32_t Kind = kCursorGeneral;
   int32_t SavedKind = kCursorGeneral;  // restored when a forced Interface kind ends

@@ -1,5 +1,3 @@
-#include "gameplay/GameCursor.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include "engine/GE_D3DDevice.h"
 #include "engine/GE_Input.h"
 #include "engine/GE_Timer.h"
+#include "gameplay/GameCursor.h"
 #include "platform/env/env.h"
 #include "world/AppState.h"
 #include "world/GameShared.h"
