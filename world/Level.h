@@ -74,8 +74,7 @@ class CLevel : public CBase {
   void DrawBorder();
   void QueueGrassItems();
   void QueueEditorPictures();
-  // The editor's picture of one placed object. Draws nothing until the object classes' sprite tables are
-  // filled by the gameplay's texture set.
+  // The editor's picture of one placed object, from the object classes' sprite tables.
   void QueueObjectPicture(int code, int col, int row, double x, double y, int depth, uint32_t colour);
 };
 

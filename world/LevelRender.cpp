@@ -8,6 +8,7 @@
 #include "world/GroundTiles.h"
 #include "world/Level.h"
 #include "world/LevelGlobals.h"
+#include "world/SpriteTables.h"
 
 void CLevel::Render() {
   DrawGround();
@@ -107,7 +108,52 @@ void CLevel::QueueEditorPictures() {
     }
 }
 
-void CLevel::QueueObjectPicture(int, int, int, double, double, int, uint32_t) {
-  // The pictures of trees, houses, rocks, lakes, fences, piles, items and characters come from the object
-  // classes' sprite tables, which the gameplay's texture set has yet to fill; until then nothing is queued.
+void CLevel::QueueObjectPicture(int code, int col, int row, double x, double y, int depth, uint32_t colour) {
+  auto still = [&](const SpriteRecord& sprite, const PlacementRecord& p) {
+    QueueSprite(sprite, depth + p.MoveZ, x + p.MoveX, y + p.MoveY, false, true, colour);
+  };
+  // Animated pictures play the table's own record, so every cell of a kind shares one running frame.
+  auto animated = [&](const SpriteSheet& sheet, AnimationRecord* anim, const PlacementRecord* p) {
+    const PlacementRecord none{};
+    if (!p) p = &none;
+    QueueAnimatedSprite(sheet, anim, depth + p->MoveZ, x + p->MoveX, y + p->MoveY, -1, true, true, -1, false, true,
+                        true, colour);
+  };
+  if (code >= 21 && code <= 24) {
+    if (ShowTrees) still(TreeSprites.Normal[code - 21], TreeSprites.Placement[code - 21]);
+  } else if (code >= 31 && code <= 35) {
+    still(HouseSprites.Normal[code - 31], HouseSprites.Placement[code - 31]);
+  } else if (code >= 36 && code <= 40) {
+    still(HouseSprites.Mirrored[code - 36], HouseSprites.MirroredPlacement[code - 36]);
+  } else if (code >= 61 && code <= 63) {
+    if (ShowRocks) still(RockSprites.Normal[code - 61], RockSprites.Placement[code - 61]);
+  } else if (code == 71) {
+    animated(LakeSprites.Lake[0], &LakeSprites.LakeAnim[0], &LakeSprites.Placement[0]);
+  } else if (code >= 81 && code <= 86) {
+    still(FenceSprites[code - 81], FencePlacement[code - 81]);
+  } else if (code == 101 || code == 102) {
+    // A pile shows as many bars as its slot holds; a cell without a slot, or with an empty one, shows none.
+    const int slot = FindTreasureSlot(col, row);
+    const int bars = GetTreasureCount(col, row);
+    if (slot < 0 || bars <= 0) return;
+    AnimationRecord* anim = &TreasureSlotSprites[slot];
+    anim->Frame = bars - 1;
+    if (code == 101)
+      animated(TreasureSprites.GoldBars, anim, &TreasureSprites.GoldBarPlacement);
+    else
+      animated(TreasureSprites.SilverBars, anim, &TreasureSprites.SilverBarPlacement);
+  } else if (code == 111) {
+    animated(BombSprites.InMap, &BombSprites.InMapAnim, nullptr);
+  } else if (code == 113 || (code >= 115 && code <= 122)) {
+    // Item codes in item-slot order from 115: pump, box, hammer, tornado, bell, whistle, speaker, flute.
+    static constexpr int kSlotFrom115[8] = {1, 3, 4, 5, 6, 7, 8, 9};
+    ItemSpriteTable* t = ItemSpriteTables[code == 113 ? 2 : kSlotFrom115[code - 115]];
+    animated(t->InMap, &t->InMapAnim, &t->Placement);
+  } else if (code == 141) {
+    animated(WorkerSprites.Stand[0], &WorkerSprites.StandAnim, &WorkerSprites.Placement);
+  } else if (code == 142) {
+    animated(Worker2Sprites.Stand[0], &Worker2Sprites.StandAnim, &Worker2Sprites.Placement);
+  } else if (code == 151) {
+    animated(GuardSprites.Stand[0], &GuardSprites.StandAnim, &GuardSprites.Placement);
+  }
 }

@@ -331,7 +331,7 @@ TEST_F(LevelDrawing, GrassDecorationsInEveryState) {
   ASSERT_EQ(Level.LoadTextures(false), 0);
   std::memset(Level.TileMap, kTileNone, 9);
   CodeAt(5, 5) = 13;
-  CodeAt(5, 7) = 21;  // a tree: the editor's pictures are not drawn yet, and never outside the editor
+  CodeAt(5, 7) = 21;  // a tree: its picture is not loaded here, and it is never drawn outside the editor
   CameraX = 300;
   CameraY = 400;
   for (int state : {Menu, Game, Editor}) {
