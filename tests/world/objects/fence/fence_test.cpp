@@ -1,0 +1,95 @@
+#include "engine/GE_BitmapLoader.h"
+#include "tests/world/objects/scenery_fixture.h"
+#include "world/SpriteTables.h"
+#include "world/objects/Fence.h"
+
+namespace {
+
+constexpr uint32_t kBack = 0xFF000000;
+
+class FenceTest : public MapObjectTest {
+ protected:
+  static void SetUpTestSuite() {
+    MapObjectTest::SetUpTestSuite();
+    // Each column of the picture carries its x in the blue channel, so a drawn pixel tells which strip it is.
+    ASSERT_TRUE(testsupport::HeadlessGame::Write(
+        "p\\fence.dds", testsupport::MakeDds(128, 128, [](int x, int) { return 0xFF804000u | (x + 1); })));
+    for (int k = 0; k < 6; ++k) ASSERT_EQ(GE_BitmapLoader::LoadTexture(&FenceSprites[k], "p\\fence.dds"), 0);
+  }
+  static void TearDownTestSuite() {
+    for (SpriteRecord& r : FenceSprites) {
+      if (r.Texture) r.Texture->Release();
+      r = SpriteRecord{};
+    }
+    MapObjectTest::TearDownTestSuite();
+  }
+};
+
+TEST_F(FenceTest, InitMarksItsFootprintOverWhateverIsThere) {
+  FencePlacement[1] = PlacementRecord{0, 0, 2, 3, 2};
+  grids_->Occ(11, 19) = 61;
+  CFence fence;
+  ASSERT_EQ(fence.Init(10, 20, 82), 0);
+  for (int row = 19; row <= 20; ++row)
+    for (int col = 10; col <= 12; ++col) EXPECT_EQ(grids_->Occ(col, row), 82) << col << "," << row;
+  EXPECT_EQ(grids_->Occ(10, 18), 0);
+  EXPECT_EQ(fence.Depth, 80 + 20 - 10 + 2);
+  EXPECT_EQ(fence.TypeId, ObjectType::Fence);
+  FencePlacement[1] = PlacementRecord{};
+
+  struct Case {
+    int col, row, code, answer;
+  } cases[] = {{80, 5, 81, 1}, {5, 80, 81, 1}, {5, 5, 80, -1}, {5, 5, 87, -1}, {5, 5, 86, 0}};
+  for (const Case& c : cases) {
+    CFence other;
+    EXPECT_EQ(other.Init(c.col, c.row, c.code), c.answer) << c.col << "," << c.row << " code " << c.code;
+  }
+  // A fence answers no action.
+  bool pickable = true;
+  EXPECT_FALSE(fence.Hit(0, 0, 2000, 2000, 63));
+  EXPECT_FALSE(fence.PickTest(0, 0, 2000, 2000, &pickable));
+  EXPECT_TRUE(pickable);
+  EXPECT_FALSE(fence.Explode(static_cast<int>(fence.X), static_cast<int>(fence.Y)));
+  EXPECT_FALSE(fence.Burn(0, 0, 2000, 2000));
+}
+
+TEST_F(FenceTest, StripsLieOnTheLayersOfTheCellsTheyCover) {
+  // Cell (40, 10) is the world point (800, 400) on layer 50; this camera puts the picture's corner at (100, 100).
+  CameraX = -588;
+  CameraY = -212;
+  struct Case {
+    int code;
+    int layerOfX[6];  // picture columns 13, 34, 50, 90, 100, 120
+  } cases[] = {
+      {81, {50, 50, 50, 49, 48, 47}},
+      {82, {46, 47, 48, 49, 49, 49}},
+      {86, {50, 50, 50, 50, 50, 50}},
+  };
+  const int xs[6] = {13, 34, 50, 90, 100, 120};
+  for (const Case& c : cases) {
+    CFence fence;
+    ASSERT_EQ(fence.Init(40, 10, c.code), 0);
+    RenderPass = 0;
+    fence.Render();
+    EXPECT_EQ(DrawQueueSize(), 0u);
+    RenderPass = 1;
+    fence.Render();
+    for (int i = 0; i < 6; ++i) {
+      int found = -1;
+      for (int layer = 40; layer <= 55; ++layer) {
+        MainRender.Clear(kBack);
+        MainRender.DrawQueuedLayers(layer, layer + 1);
+        if (testsupport::HeadlessGame::At(100 + xs[i], 160) != kBack) {
+          EXPECT_EQ(found, -1) << "column " << xs[i] << " drawn twice";
+          EXPECT_EQ(testsupport::HeadlessGame::At(100 + xs[i], 160) & 0xFF, static_cast<uint32_t>(xs[i] + 1));
+          found = layer;
+        }
+      }
+      EXPECT_EQ(found, c.layerOfX[i]) << "fence " << c.code << " column " << xs[i];
+    }
+    GE_Render::ClearDrawQueue();
+    grids_->occupancy.assign(grids_->occupancy.size(), 0);
+  }
+}
+
+}  // namespace
