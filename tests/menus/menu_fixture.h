@@ -127,8 +127,8 @@ class MenuFixture : public ::testing::Test {
       buttons += std::string("[") + name + "]\r\nXpos=" + std::to_string(p.left) + "\r\nYpos=" + std::to_string(p.top) +
                  "\r\n";
     }
-    buttons += "[ScrollDown]\r\nLeft=700\r\nTop=400\r\nRight=720\r\nBottom=420\r\n";
-    buttons += "[ScrollUp]\r\nLeft=700\r\nTop=350\r\nRight=720\r\nBottom=370\r\n";
+    buttons += "[ScrollDown]\r\nLeft=760\r\nTop=400\r\nRight=780\r\nBottom=420\r\n";
+    buttons += "[ScrollUp]\r\nLeft=760\r\nTop=350\r\nRight=780\r\nBottom=370\r\n";
     WriteText("Data\\Config\\MenuButtons.ini", buttons);
     WriteText("Data\\Config\\MenuSurfaces.ini",
               "[Regulator]\r\nMinX=100\r\nMaxX=300\r\nrLeft=0\r\nrTop=0\r\nrRight=10\r\nrBottom=10\r\n"

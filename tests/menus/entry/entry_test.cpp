@@ -1,0 +1,222 @@
+// High-score entry, new-player entry and the player list of the ChangeName screen.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "tests/menus/menu_fixture.h"
+#include "world/Level.h"
+
+namespace {
+
+using menutest::ButtonPoint;
+
+class EntryTest : public menutest::MenuFixture {
+ protected:
+  void TypeText(const std::u16string& text) {
+    for (char16_t c : text) menu->OnChar(c);
+  }
+  // The table 100, 90, ... 10, row r named "r<r>", and an entry armed as after a game.
+  void ArmEntry(int32_t score) {
+    for (int r = 0; r < kScoreEntries; ++r) {
+      profile->HighScores[r] = 100 - 10 * r;
+      profile->HighScoreNames[r] = NameBuffer{u'r', static_cast<char16_t>(u'0' + r)};
+    }
+    GameScore = score;
+    ScorePending = 1;
+    menu->EntryClosed = 0;
+    menu->SendScore->Enabled = false;
+    Show(MenuScreen::Highscore);  // the screen's first frame places the score
+  }
+  std::u16string Row(int r) const { return Name(profile->HighScoreNames[r]); }
+};
+
+TEST_F(EntryTest, ScorePlacesStrictlyAboveTheFirstLowerRow) {
+  SetPlayers({u"Ann"}, 0);
+  ArmEntry(70);  // equal to row 3: goes below it
+  EXPECT_EQ(menu->EntryRow, 4);
+  EXPECT_EQ(ScorePending, 0);
+  EXPECT_EQ(GameScore, 0);
+  const std::array<int32_t, 10> moved{100, 90, 80, 70, 70, 60, 50, 40, 30, 20};
+  EXPECT_EQ(profile->HighScores, moved);
+  EXPECT_EQ(Row(4), u"Ann");
+  EXPECT_EQ(Row(5), u"r4");
+  EXPECT_EQ(Row(9), u"r8");
+
+  ArmEntry(101);  // a new best: every row moves down and the old last one is gone
+  EXPECT_EQ(menu->EntryRow, 0);
+  EXPECT_EQ(profile->HighScores[0], 101);
+  EXPECT_EQ(profile->HighScores[9], 20);
+
+  for (int32_t score : {10, 0, -5}) {  // equal to the last row, or lower: no place
+    ArmEntry(score);
+    EXPECT_EQ(menu->EntryClosed, 1) << score;
+    EXPECT_EQ(ScorePending, 1);
+    EXPECT_FALSE(menu->SendScore->Enabled);
+    EXPECT_EQ(profile->HighScores[9], 10);
+  }
+  for (auto& s : profile->HighScores) s = 0;
+  GameScore = 0;
+  menu->EntryClosed = 0;
+  menu->OnHighscoreChar(0);
+  EXPECT_EQ(menu->EntryClosed, 1);
+}
+
+TEST_F(EntryTest, TypingStopsAtTheWidthLimitAndEnterCommits) {
+  SetPlayers({u"Ann"}, 0);
+  ArmEntry(95);
+  ASSERT_EQ(menu->EntryRow, 1);
+  TypeText(u"WWWWW");  // 30 pixels of "Ann", then 40 a 'W': the fifth starts at 190 and is refused
+  EXPECT_EQ(Row(1), u"AnnWWWW");
+  menu->OnChar(8);
+  menu->OnChar(u'x');
+  menu->OnChar(u'\x0100');  // no glyph
+  EXPECT_EQ(Row(1), u"AnnWWWx");
+  menu->OnChar(13);
+  EXPECT_EQ(menu->EntryClosed, 1);
+  EXPECT_EQ(ScorePending, 1);
+  EXPECT_TRUE(menu->SendScore->Enabled);
+  menu->OnChar(u'y');  // closed: the table is only shown
+  EXPECT_EQ(Row(1), u"AnnWWWx");
+}
+
+TEST_F(EntryTest, ABlankNameBecomesAnonymousWhenCommitted) {
+  SetPlayers({u"Ann"}, 0);
+  ArmEntry(95);
+  for (int i = 0; i < 3; ++i) menu->OnChar(8);
+  TypeText(u"   ");
+  menu->DoAction(MenuAction::Back);  // leaving the screen commits the entry
+  EXPECT_EQ(menu->Screen, MenuScreen::Main);
+  EXPECT_EQ(menu->EntryClosed, 1);
+  EXPECT_EQ(Row(1), u"Anon\r\n");
+}
+
+TEST_F(EntryTest, SendScoreCommitsAnOpenEntryFirst) {
+  SetPlayers({u"Ann"}, 0);
+  ArmEntry(95);
+  menu->SendScore->Enabled = true;
+  Click("SendScore");
+  EXPECT_EQ(menu->EntryClosed, 1);
+  EXPECT_EQ(ScorePending, 1);
+}
+
+TEST_F(EntryTest, NewPlayerNamesAreCheckedBeforeTheyJoin) {
+  SetPlayers({u"Ann", u"Bob"}, 0);
+  Show(MenuScreen::ChangeName);
+  const struct {
+    std::u16string typed;
+    bool joins;
+    bool exists;
+  } cases[] = {{u"", false, false}, {u"   ", false, false}, {u"Ann", false, true}, {u"ann", true, false}};
+  for (const auto& c : cases) {
+    const size_t before = profile->PlayerNames.size();
+    Click("ChangeNew");
+    ASSERT_EQ(menu->TypingNewPlayer, 1);
+    EXPECT_FALSE(menu->ChangeOk->Visible);
+    Show(MenuScreen::ChangeName);
+    TypeText(c.typed);
+    menu->OnChar(13);
+    EXPECT_EQ(menu->TypingNewPlayer, 0);
+    EXPECT_EQ(menu->NameExistsShown == 1, c.exists);
+    if (c.exists) {
+      EXPECT_FALSE(menu->ChangeNew->Visible);
+      Click("AlreadyOk");
+      EXPECT_EQ(menu->NameExistsShown, 0);
+    }
+    EXPECT_TRUE(menu->ChangeNew->Visible);
+    ASSERT_EQ(profile->PlayerNames.size(), before + (c.joins ? 1 : 0)) << std::string(c.typed.begin(), c.typed.end());
+    EXPECT_EQ(profile->PlayerProgress.size(), profile->PlayerNames.size());
+  }
+  EXPECT_EQ(Name(profile->PlayerNames.back()), u"ann");
+  EXPECT_EQ(profile->CurrentPlayer, 2u);
+  EXPECT_EQ(profile->PlayerProgress.back(), 0);
+  EXPECT_EQ(profile->LevelIndex, 0u);
+}
+
+TEST_F(EntryTest, ScrollArrowsMoveTheCurrentPlayerAndTheVisibleRows) {
+  SetPlayers({u"A", u"B", u"C", u"D", u"E"}, 2);
+  Show(MenuScreen::ChangeName);
+  const int top = menu->ListTop;
+  EXPECT_EQ(menu->PlayerSelectedSurface->Y, top + 44);
+  const RECT down{765, 405, 766, 406}, up{765, 355, 766, 356};  // right of the list
+  menu->OnMouseDown(down);
+  menu->OnMouseDown(down);
+  EXPECT_EQ(profile->CurrentPlayer, 4u);
+  EXPECT_EQ(menu->ListFirst, 1);
+  EXPECT_EQ(menu->ListEnd, 5);
+  EXPECT_EQ(menu->PlayerSelectedSurface->Y, top + 66);
+  EXPECT_EQ(menu->SliderSurface->Y, menu->ThumbMaxY);
+  EXPECT_EQ(profile->LevelIndex, 2u);  // progress 4, kept within the three levels of the pack
+  menu->OnMouseDown(down);             // already the last
+  EXPECT_EQ(profile->CurrentPlayer, 4u);
+  for (int i = 0; i < 4; ++i) menu->OnMouseDown(up);
+  EXPECT_EQ(profile->CurrentPlayer, 0u);
+  EXPECT_EQ(menu->ListFirst, 0);
+  EXPECT_EQ(menu->ListEnd, 4);
+  EXPECT_EQ(menu->PlayerSelectedSurface->Y, top);
+  EXPECT_EQ(menu->SliderSurface->Y, menu->ThumbMinY);
+}
+
+TEST_F(EntryTest, SliderDragAndClicksIntoTheList) {
+  SetPlayers({u"A", u"B", u"C"}, 0);
+  Show(MenuScreen::ChangeName);
+  // Three players: the slider moves 12 pixels per player.
+  const double y0 = menu->SliderSurface->Y;
+  ASSERT_EQ(y0, 300.0);
+  CursorY = 310;
+  menu->OnMouseDown(RECT{510, 310, 511, 311});
+  ASSERT_EQ(menu->ThumbDragging, 1);
+  EXPECT_EQ(menu->ThumbGrabOffset, 10);
+  CursorY = 322;  // the middle of the travel
+  menu->OnMouseMove(RECT{510, 322, 511, 323});
+  EXPECT_EQ(menu->SliderSurface->Y, 312.0);
+  EXPECT_EQ(profile->CurrentPlayer, 1u);
+  EXPECT_EQ(profile->LevelIndex, 1u);
+  CursorY = 500;
+  menu->OnMouseMove(RECT{510, 500, 511, 501});
+  EXPECT_EQ(menu->SliderSurface->Y, 324.0);
+  EXPECT_EQ(profile->CurrentPlayer, 2u);
+  menu->OnMouseUp(RECT{510, 500, 511, 501});
+  EXPECT_EQ(menu->ThumbDragging, 0);
+
+  // The rows start 115 pixels below the list's top, 22 apart.
+  const LONG row0 = menu->ListTop + 115;
+  menu->OnMouseDown(RECT{600, row0 + 22 + 5, 601, row0 + 22 + 6});
+  EXPECT_EQ(profile->CurrentPlayer, 1u);
+  EXPECT_EQ(menu->PlayerSelectedSurface->Y, menu->ListTop + 22);
+  menu->OnMouseDown(RECT{600, row0 + 66 + 5, 601, row0 + 66 + 6});  // a row without a player
+  EXPECT_EQ(profile->CurrentPlayer, 1u);
+}
+
+TEST_F(EntryTest, DeletingThePlayerOnTheLastRow) {
+  SetPlayers({u"A", u"B", u"C"}, 2);
+  profile->PlayerProgress = {7, 8, 9};
+  Show(MenuScreen::ChangeName);
+  ASSERT_TRUE(menu->ChangeDelete->Enabled);
+  Click("ChangeDelete");
+  EXPECT_EQ(menu->DeleteConfirmShown, 1);
+  EXPECT_FALSE(menu->ChangeOk->Visible);
+  Click("ChangeOk");  // the panel is in front
+  EXPECT_EQ(menu->Screen, MenuScreen::ChangeName);
+  Click("DeleteYes");
+  EXPECT_EQ(menu->DeleteConfirmShown, 0);
+  EXPECT_TRUE(menu->ChangeOk->Visible);
+  ASSERT_EQ(profile->PlayerNames.size(), 2u);
+  EXPECT_EQ(Name(profile->PlayerNames[1]), u"B");
+  EXPECT_EQ(profile->PlayerProgress, (std::vector<int32_t>{7, 8}));
+  EXPECT_EQ(profile->CurrentPlayer, 1u);
+  EXPECT_EQ(menu->ListEnd, 2);
+  EXPECT_EQ(menu->PlayerSelectedSurface->Y, menu->ListTop + 22);
+
+  Click("ChangeDelete");
+  Click("DeleteYes");
+  Show(MenuScreen::ChangeName);
+  EXPECT_EQ(profile->PlayerNames.size(), 1u);
+  EXPECT_EQ(menu->SliderSurface->Y, menu->ThumbMinY);
+  EXPECT_FALSE(menu->ChangeDelete->Enabled);  // the last player cannot be deleted
+  Click("ChangeDelete");
+  EXPECT_EQ(menu->DeleteConfirmShown, 0);
+}
+
+}  // namespace
