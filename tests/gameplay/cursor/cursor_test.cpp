@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/GE_Timer.h"
 #include "gameplay/GameCursor.h"
 #include "platform/env/env.h"
+#include "tests/support/headless.h"
 #include "world/AppState.h"
 #include "world/GameShared.h"
 #include "world/Level.h"
@@ -350,3 +352,56 @@ TEST_F(CursorTest, TheMenuGetsMovesPressesAndReleasesThroughItsHooks) {
 }
 
 }  // namespace
+
+// The power bars on the headless device: a red full bar cut to the power, over a blue empty bar.
+class CursorDrawTest : public CursorTest {
+ protected:
+  static std::unique_ptr<testsupport::HeadlessGame> game;
+  static void SetUpTestSuite() {
+    game = std::make_unique<testsupport::HeadlessGame>("cursordraw");
+    ASSERT_TRUE(game->Ok());
+    ASSERT_TRUE(game->Write("data\\game\\cursors\\power.dds", testsupport::SolidDds(64, 64, 0xFFFF0000)));
+    ASSERT_TRUE(game->Write("data\\game\\cursors\\power_empty.dds", testsupport::SolidDds(64, 64, 0xFF0000FF)));
+    ASSERT_EQ(GE_BitmapLoader::LoadTexture(&CursorSprites.Power, "data\\game\\cursors\\power.dds"), 0);
+    ASSERT_EQ(GE_BitmapLoader::LoadTexture(&CursorSprites.PowerEmpty, "data\\game\\cursors\\power_empty.dds"), 0);
+  }
+  static void TearDownTestSuite() {
+    for (SpriteRecord* s : {&CursorSprites.Power, &CursorSprites.PowerEmpty}) {
+      if (s->Texture) s->Texture->Release();
+      *s = SpriteRecord{};
+    }
+    game.reset();
+  }
+  void Draw() {
+    MainRender.Clear(0xFF000000);
+    MainRender.BeginScene();
+    RenderPass = 1;
+    cursor_.Render();
+    MainRender.EndScene();
+  }
+};
+std::unique_ptr<testsupport::HeadlessGame> CursorDrawTest::game;
+
+TEST_F(CursorDrawTest, ThePowerBarShowsThePowerOverTheFadedInEmptyBar) {
+  CursorX = 400;
+  CursorY = 300;
+  Frame(true, 0.0);
+  for (int i = 0; i < 40; ++i) Frame(true, 1.0);  // power 20; the empty bar is fully in after 5
+  ASSERT_EQ(cursor_.ChargePower, 20.0);
+  const double before = cursor_.PowerBackAlpha;
+  Draw();
+  EXPECT_EQ(cursor_.PowerBackAlpha, before) << "the drawing pass moves nothing";
+  const int x0 = 400 - 24, y0 = 300 - 22;
+  using testsupport::HeadlessGame;
+  EXPECT_EQ(HeadlessGame::At(x0, y0), 0xFFFF0000u);
+  EXPECT_EQ(HeadlessGame::At(x0 + 19, y0 + 40), 0xFFFF0000u);
+  EXPECT_EQ(HeadlessGame::At(x0 + 20, y0 + 40), 0xFF0000FFu);
+  EXPECT_EQ(HeadlessGame::At(x0 + 63, y0 + 63), 0xFF0000FFu);
+  EXPECT_EQ(HeadlessGame::At(x0 - 1, y0), 0xFF000000u);
+  EXPECT_EQ(HeadlessGame::At(x0, y0 - 1), 0xFF000000u);
+
+  // Released, the bars are gone.
+  Frame(false);
+  Draw();
+  EXPECT_EQ(HeadlessGame::At(x0, y0), 0xFF000000u);
+}

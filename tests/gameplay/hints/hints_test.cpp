@@ -7,10 +7,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "engine/GE_Timer.h"
 #include "platform/env/env.h"
+#include "tests/support/headless.h"
 #include "world/AppState.h"
 #include "world/GameShared.h"
 #include "world/Grid.h"
@@ -378,3 +380,56 @@ TEST_F(HintsTest, NothingRunsOutsideThePlayedLevelsAndNothingIsDrawnWhilePaused)
 }
 
 }  // namespace
+
+// Hint pictures on the headless device: 20 x 20 green squares, drawn centred.
+class HintsDrawTest : public HintsTest {
+ protected:
+  static std::unique_ptr<testsupport::HeadlessGame> game;
+  static void SetUpTestSuite() {
+    game = std::make_unique<testsupport::HeadlessGame>("hintsdraw");
+    ASSERT_TRUE(game->Ok());
+    ASSERT_TRUE(game->Write("hint.dds", testsupport::SolidDds(20, 20, 0xFF00FF00)));
+    for (int h : {2, 9}) ASSERT_EQ(GE_BitmapLoader::LoadTexture(&HintSprites.Pictures[h], "hint.dds"), 0);
+  }
+  static void TearDownTestSuite() {
+    for (int h : {2, 9}) {
+      HintSprites.Pictures[h].Texture->Release();
+      HintSprites.Pictures[h] = SpriteRecord{};
+    }
+    game.reset();
+  }
+  void Draw() {
+    MainRender.Clear(0xFF000000);
+    MainRender.BeginScene();
+    hints_.Render();
+    MainRender.EndScene();
+  }
+  static bool Green(int x, int y) { return testsupport::HeadlessGame::At(x, y) == 0xFF00FF00u; }
+};
+std::unique_ptr<testsupport::HeadlessGame> HintsDrawTest::game;
+
+TEST_F(HintsDrawTest, PicturesSitAboveTheirPointTheGuardsStayOnScreenThePointersBelow) {
+  struct Case {
+    int level, hint, hintX, hintY, centreX, centreY;
+  } cases[] = {
+      {6, 9, 300, 200, 330, 150},  // 30 right of and 50 above the arrow
+      {6, 9, 900, 200, 690, 150},  // the guard picture is kept on screen
+      {6, 9, 20, 200, 110, 150},
+      {1, 2, 300, 265, 330, 335},  // the pointer hint hangs below the pointer
+  };
+  for (const Case& c : cases) {
+    Start(c.level);
+    hints_.PictureAlpha[c.hint] = 255;
+    hints_.HintX[c.hint] = c.hintX;
+    hints_.HintY[c.hint] = c.hintY;
+    Draw();
+    EXPECT_TRUE(Green(c.centreX - 10, c.centreY - 10)) << c.hintX;
+    EXPECT_TRUE(Green(c.centreX + 9, c.centreY + 9)) << c.hintX;
+    EXPECT_FALSE(Green(c.centreX + 10, c.centreY)) << c.hintX;
+    EXPECT_FALSE(Green(c.centreX, c.centreY - 11)) << c.hintX;
+    Paused = 1;
+    Draw();
+    EXPECT_FALSE(Green(c.centreX, c.centreY)) << "nothing is drawn while paused";
+    Paused = 0;
+  }
+}
