@@ -92,9 +92,10 @@ bool CEditor::PanelClick(int x, int y) {
     auto u16 = [v] { return static_cast<int32_t>(static_cast<uint16_t>(v)); };
     switch (i) {
       case 0:
+        // Free slots are left alone: they all sit at cell (0, 0), and a value would make them piles.
         if (EditorSelectMode && (EditorSelectedCode == 101 || EditorSelectedCode == 102))
           for (int s = 0; s < 10; ++s)
-            if (LevelTreasureTable.Cells[s][0] == EditorSelectedCol &&
+            if (LevelTreasureTable.Values[s] != 0 && LevelTreasureTable.Cells[s][0] == EditorSelectedCol &&
                 LevelTreasureTable.Cells[s][1] == EditorSelectedRow)
               LevelTreasureTable.Values[s] = static_cast<uint8_t>(v);
         break;

@@ -400,6 +400,17 @@ TEST_F(EditorFixture, FieldZeroEditsOnlyAPickedPile) {
   EXPECT_EQ(LevelTreasureTable.Values[1], 3);
   EXPECT_EQ(LevelTreasureTable.Values[0], 1);
 
+  // A pile on cell (0, 0) shares it with the free slots, which stay free.
+  LevelTreasureTable = TreasureTable{};
+  ASSERT_TRUE(editor->AddTreasureSlot(0, 0, 101, 2));
+  EditorSelectedCol = EditorSelectedRow = 0;
+  EditorSelectedCode = 101;
+  EXPECT_TRUE(editor->PanelClick(f.X + 10, up));
+  EXPECT_EQ(LevelTreasureTable.Values[0], f.Value);
+  for (int i = 1; i < 10; ++i) EXPECT_EQ(LevelTreasureTable.Values[i], 0) << i;
+  EditorSelectedCol = 6;
+  EditorSelectedRow = 7;
+
   // An empty cell keeps the selection.
   ClickAt(PX(10, 10), PY(10, 10));
   EXPECT_EQ(EditorSelectedCol, 6);
