@@ -60,8 +60,7 @@ CHints::CHints() {
     char text[20] = {};
     std::string key = "Hint" + std::to_string(k);
     GetPrivateProfileStringA("HintWaitTime", key.c_str(), "", text, sizeof(text), kInterfaceIni);
-    double seconds = plat::ParseDouble(text);
-    WaitTime[k] = std::isfinite(seconds) ? seconds * 85 : 0.0;
+    WaitTime[k] = plat::ParseDouble(text) * 85;
   }
 }
 
