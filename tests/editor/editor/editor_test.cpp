@@ -619,3 +619,31 @@ TEST_F(EditorFixture, RenderDrawsThePanelWidgetsAndGhost) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorFixture, CursorRunsForwardWhileHeldAndHidesForTheEraser) {
+  AnimationRecord& cursor = CursorSprites.Anims[CursorInterface];
+  const AnimationRecord saved = cursor;
+  cursor = AnimationRecord{3, 4, 0.0, 8, 8, 1.0};
+  FrameStep = 1;
+  CursorX = 400;
+  CursorY = 200;
+  editor->LeftHeld = 1;
+  for (int i = 0; i < 5; ++i) editor->Render();
+  EXPECT_EQ(cursor.Frame, 3.0);  // stops at the last frame
+  editor->LeftHeld = 0;
+  editor->Render();
+  EXPECT_EQ(cursor.Frame, 2.0);
+  // The eraser over the map shows its marker instead; over the panel the cursor is back.
+  editor->Tool = kToolErase;
+  editor->Render();
+  EXPECT_EQ(cursor.Frame, 2.0);
+  CursorY = 500;
+  editor->Render();
+  EXPECT_EQ(cursor.Frame, 1.0);
+  FrameStep = 0;
+  cursor = saved;
+}
+
+}  // namespace
