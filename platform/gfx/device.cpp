@@ -926,14 +926,12 @@ class Device final : public IDirect3DDevice8 {
     return t;
   }
 
-  // A batch goes to the workers while the next is recorded; only the memory bound makes this thread wait.
+  // Batches go to the workers while the next are recorded; only the memory bound makes this thread wait.
   void FlushIfFull() {
     const size_t n = queue_.Size();
-    if (n < kBatch || (n < kMaxQueued && queue_.Busy())) return;
-    queue_.Wait();
-    Release(flightHeld_);
+    // Whether the queue has room reads every band's progress, so it is asked only now and then.
+    if (n < kBatch || (n < kMaxQueued && (n % 32 != 0 || queue_.Full()))) return;
     queue_.Submit();
-    flightHeld_.swap(held_);
   }
   static void Release(std::vector<IDirect3DBaseTexture8*>& held) {
     std::vector<IDirect3DBaseTexture8*> gone;
@@ -1137,7 +1135,6 @@ class Device final : public IDirect3DDevice8 {
   // Rasterises every queued draw and lets go of the textures they sample.
   void Flush() {
     queue_.Run();
-    Release(flightHeld_);
     Release(held_);
   }
 
@@ -1180,7 +1177,7 @@ class Device final : public IDirect3DDevice8 {
   Presenter presenter_;
   RasterQueue queue_;
   // One reference per run of queued draws with the texture: those recorded, those being drawn.
-  std::vector<IDirect3DBaseTexture8*> held_, flightHeld_;
+  std::vector<IDirect3DBaseTexture8*> held_;  // sampled by queued draws, released at the flush
 };
 
 // ---- Out-of-line members ----

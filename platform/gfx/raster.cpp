@@ -769,8 +769,7 @@ struct RasterQueue::Batch {
   std::atomic<size_t> nextChunk{0};
   int lo = INT32_MAX, hi = INT32_MIN;
   int64_t pixels = 0;  // an estimate, to choose between this thread and the pool
-  int bands = 0;
-  std::function<void(int)> job;
+  size_t chunks = 0;
 
   Command& Add(Rows r, int64_t area, const RasterTarget& t, const RasterState& s) {
     if (count == commands.size()) {
@@ -797,7 +796,7 @@ struct RasterQueue::Batch {
     lo = INT32_MAX;
     hi = INT32_MIN;
     pixels = 0;
-    bands = 0;
+    chunks = 0;
   }
 };
 
@@ -808,52 +807,73 @@ int PoolThreads() {
   return n;
 }
 
-// Persistent workers. A batch is started, runs on the workers, and is finished by the thread that
-// started it, which helps with what is left. Each thread takes its own share of the jobs first, so from
-// frame to frame the same rows stay in the same core's cache, then helps with the rest. Started on first
-// use, joined at exit.
+// Work the pool's threads take, one unit at a time, from whichever queue has some.
+class WorkSource {
+ public:
+  // Does one unit of work if there is one free; false when there was none. self: the worker's number,
+  // -1 for a thread outside the pool.
+  virtual bool RunOne(int self) = 0;
+
+ protected:
+  ~WorkSource() = default;
+};
+
+// Persistent workers shared by every queue. Started on first use, joined at exit.
 class Pool {
  public:
-  using Job = std::function<void(int)>;
-  static constexpr int kMaxJobs = 1024;
+  static constexpr int kMaxSources = 16;
 
   static Pool& Get() {
     static Pool pool;
     return pool;
   }
 
-  // (*job)(i) for every i in [0, jobs), jobs <= kMaxJobs; *job lives until the batch is finished. One
-  // batch runs at a time: one still open (another device's) is finished first. Returns the batch's number.
-  uint64_t Start(int jobs, const Job* job) {
-    std::lock_guard<std::mutex> l(control_);
-    if ((gen_.load() & 1) == 0) Complete();
-    const uint64_t gen = gen_.load() + 1;  // even while a batch runs, odd between batches
-    for (int i = 0; i < jobs; ++i) slots_[i].store(2 * gen, std::memory_order_relaxed);
-    job_.store(job);
-    jobs_.store(jobs);
-    done_.store(0);
-    gen_.store(gen);
-    Wake();
-    return gen;
+  // False when every slot is taken; that queue then draws on its own thread.
+  bool Add(WorkSource* s) {
+    for (Slot& sl : slots_) {
+      WorkSource* none = nullptr;
+      if (sl.source.compare_exchange_strong(none, s)) return true;
+    }
+    return false;
   }
-  bool Finished(uint64_t gen) const {
-    return gen_.load() != gen || done_.load(std::memory_order_acquire) == jobs_.load();
+  // Returns once no thread runs s any more.
+  void Remove(WorkSource* s) {
+    for (Slot& sl : slots_) {
+      if (sl.source.load() != s) continue;
+      sl.source.store(nullptr);
+      for (int spins = 0; sl.users.load() != 0; ++spins) Pause(spins);
+    }
   }
-  // Helps with what is left of batch gen and returns when it is done.
-  void Finish(uint64_t gen) {
-    std::lock_guard<std::mutex> l(control_);
-    if (gen_.load() == gen) Complete();
+  // New work: every worker looks again, sleeping ones are woken.
+  void Wake() {
+    work_.fetch_add(1);
+    if (sleepers_.load() == 0) return;
+    { std::lock_guard<std::mutex> l(sleepMutex_); }
+    sleepCv_.notify_all();
+  }
+
+  static void Pause(int spins) {
+    if (spins < 256)
+      _mm_pause();
+    else
+      std::this_thread::yield();  // on a busy machine, lets a thread with work have the core
   }
 
   ~Pool() {
     stop_.store(true);
-    gen_.fetch_add(2);
     Wake();
+    { std::lock_guard<std::mutex> l(sleepMutex_); }
+    sleepCv_.notify_all();
     for (std::thread& t : workers_) t.join();
   }
 
  private:
-  Pool() : slots_(std::make_unique<std::atomic<uint64_t>[]>(kMaxJobs)) {
+  struct Slot {
+    std::atomic<WorkSource*> source{nullptr};
+    std::atomic<int> users{0};
+  };
+
+  Pool() {
     for (int i = 0; i + 1 < PoolThreads(); ++i)
       workers_.emplace_back([this, i] {
         pthread_setname_np(pthread_self(), "bm-raster");  // tells them apart in profiles and debuggers
@@ -861,81 +881,54 @@ class Pool {
       });
   }
 
-  // A sleeper counts itself before it checks gen_ and sleeps, under sleepMutex_: either it sees the new
-  // gen_ or it is counted here and woken.
-  void Wake() {
-    if (sleepers_.load() == 0 && !stop_.load()) return;
-    { std::lock_guard<std::mutex> l(sleepMutex_); }
-    sleepCv_.notify_all();
+  // A user counts itself before it looks at the slot again, and Remove clears the slot before it waits
+  // for the count: either the user sees the slot cleared or Remove sees it counted.
+  bool Scan(int self) {
+    bool did = false;
+    for (Slot& sl : slots_) {
+      WorkSource* s = sl.source.load(std::memory_order_acquire);
+      if (!s) continue;
+      sl.users.fetch_add(1);
+      if (sl.source.load() == s)
+        while (s->RunOne(self)) did = true;
+      sl.users.fetch_sub(1);
+    }
+    return did;
   }
-  void Sleep(uint64_t g) {
+
+  // A sleeper counts itself before it checks work_ and sleeps, under sleepMutex_: either it sees the new
+  // work_ or it is counted in Wake and woken.
+  void Sleep(uint64_t seen) {
     std::unique_lock<std::mutex> l(sleepMutex_);
     sleepers_.fetch_add(1);
-    sleepCv_.wait(l, [&] { return gen_.load() != g || stop_.load(); });
+    sleepCv_.wait(l, [&] { return work_.load() != seen || stop_.load(); });
     sleepers_.fetch_sub(1);
   }
 
-  void Complete() {
-    const uint64_t gen = gen_.load();
-    Work(gen, job_.load(), jobs_.load(), static_cast<int>(workers_.size()));
-    for (int spins = 0; done_.load(std::memory_order_acquire) != jobs_.load(); ++spins) {
-      if (spins < 1024)
-        _mm_pause();
-      else
-        std::this_thread::yield();
-    }
-    gen_.store(gen + 1);
-  }
-
-  // A job is free in batch gen while its slot holds 2 * gen; claiming it writes 2 * gen + 1. A thread
-  // still holding an older batch expects another value, so it can claim nothing of a newer one.
-  void Work(uint64_t gen, const Job* job, int jobs, int self) {
-    const int threads = static_cast<int>(workers_.size()) + 1;
-    auto attempt = [&](int i) {
-      uint64_t expect = 2 * gen;
-      if (slots_[i].load(std::memory_order_relaxed) != expect ||
-          !slots_[i].compare_exchange_strong(expect, expect + 1, std::memory_order_acquire))
-        return;
-      (*job)(i);
-      done_.fetch_add(1, std::memory_order_release);
-    };
-    for (int i = self; i < jobs; i += threads) attempt(i);
-    for (int i = 0; i < jobs; ++i) attempt(i);
-  }
-
   void Loop(int self) {
-    // A thread can start late, even after the pool began to close: it counts from the first batch and
-    // looks at stop_ before it waits.
-    uint64_t seen = 1;
     for (;;) {
-      // Batches come in bursts and a sleeping thread is slow to wake, so watch a little before sleeping.
+      const uint64_t seen = work_.load();
+      if (stop_.load()) return;
+      if (Scan(self)) continue;
+      // Work comes in bursts and a sleeping thread is slow to wake, so watch a little before sleeping.
       const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
-      uint64_t g = gen_.load();
-      for (int i = 1; g == seen && !stop_.load(); ++i) {
+      for (int i = 1; work_.load() == seen && !stop_.load(); ++i) {
         if (i % 256 != 0)
           _mm_pause();
         else if (std::chrono::steady_clock::now() > until)
-          Sleep(g);
+          Sleep(seen);
         else
-          std::this_thread::yield();  // on a busy machine, lets a thread with work have the core
-        g = gen_.load();
+          std::this_thread::yield();
       }
-      if (stop_.load()) return;
-      seen = g;
-      if (g & 1) continue;
-      const Job* job = job_.load();
-      const int jobs = jobs_.load();
-      Work(g, job, jobs, self);
     }
   }
 
-  std::mutex control_, sleepMutex_;
+  Slot slots_[kMaxSources];
+  std::mutex sleepMutex_;
   std::condition_variable sleepCv_;
   std::vector<std::thread> workers_;
-  std::unique_ptr<std::atomic<uint64_t>[]> slots_;
-  std::atomic<const Job*> job_{nullptr};
-  std::atomic<int> jobs_{0}, done_{0}, sleepers_{0};
-  std::atomic<uint64_t> gen_{1};
+  std::atomic<uint64_t> work_{0};
+  std::atomic<int> sleepers_{0};
   std::atomic<bool> stop_{false};
 };
 
@@ -995,21 +988,150 @@ Rows VertexRows(const RasterTarget& t, const ScreenVertex* v, int n, int64_t& ar
 
 // Below this many pixels a batch is drawn on the calling thread: waking the workers costs more.
 constexpr int64_t kParallelPixels = 32 * 1024;
-constexpr int kMinBandRows = 8;
-constexpr int kBandsPerThread = 3;  // some slack for threads that get less of the processor
+constexpr int kBandRows = 16;
+constexpr int kMaxBands = (16384 + kBandRows - 1) / kBandRows;  // the tallest surface the device makes
 
 }  // namespace
 
-RasterQueue::RasterQueue() : recording_(std::make_unique<Batch>()), flight_(std::make_unique<Batch>()) {}
-RasterQueue::~RasterQueue() { Wait(); }
-size_t RasterQueue::Size() const { return recording_->count; }
+// Submitted batches wait in a ring. The target is cut into bands of kBandRows rows, and each band works
+// through the batches in order on its own: a band that has drawn batch s may go on to batch s + 1 while
+// others are still on s, so a thread that loses its core holds up only its band, not the whole pool.
+struct RasterQueue::State final : WorkSource {
+  static constexpr uint64_t kRing = 4;
+
+  std::unique_ptr<Batch> recording = std::make_unique<Batch>();
+  std::unique_ptr<Batch> ring[kRing];
+  std::atomic<uint64_t> submitted{0};
+  std::atomic<int> bands{0};  // bands in use: every batch in flight lies within them
+  std::unique_ptr<std::atomic<uint64_t>[]> done = std::make_unique<std::atomic<uint64_t>[]>(kMaxBands);
+  std::unique_ptr<std::atomic<uint8_t>[]> busy = std::make_unique<std::atomic<uint8_t>[]>(kMaxBands);
+  bool pooled = false;
+
+  State() {
+    for (auto& b : ring) b = std::make_unique<Batch>();
+    pooled = PoolThreads() > 1 && Pool::Get().Add(this);
+  }
+  ~State() {
+    Wait();
+    if (pooled) Pool::Get().Remove(this);
+  }
+
+  // The batches every band has drawn.
+  uint64_t Completed() const {
+    uint64_t least = submitted.load(std::memory_order_acquire);
+    const int n = bands.load(std::memory_order_acquire);
+    for (int k = 0; k < n; ++k) least = std::min(least, done[k].load(std::memory_order_acquire));
+    return least;
+  }
+  bool Full() const {
+    const uint64_t sub = submitted.load(std::memory_order_relaxed);
+    return sub >= kRing && Completed() + kRing <= sub;
+  }
+
+  // Sets up the chunks of b that nobody has taken yet.
+  static void Help(Batch& b) {
+    for (size_t c; (c = b.nextChunk.fetch_add(1, std::memory_order_relaxed)) < b.chunks;) {
+      const size_t end = std::min(b.count, (c + 1) * Batch::kChunk);
+      for (size_t i = c * Batch::kChunk; i < end; ++i) PrepareCommand(b, i, b.preps[i]);
+      b.ready[c].store(1, std::memory_order_release);
+    }
+  }
+
+  static void DrawBand(Batch& b, int band) {
+    const int top = std::max(b.lo, band * kBandRows), bottom = std::min(b.hi, band * kBandRows + kBandRows - 1);
+    if (top > bottom) return;
+    Help(b);
+    for (size_t i = 0; i < b.count; ++i) {
+      if (b.rows[i].top > bottom || b.rows[i].bottom < top) continue;
+      // Another thread is still setting this chunk up; if it lost its core, give ours away rather than spin.
+      std::atomic<uint8_t>& ready = b.ready[i / Batch::kChunk];
+      for (int spins = 0; ready.load(std::memory_order_acquire) == 0; ++spins) Pool::Pause(spins);
+      RunCommand(b, i, top, bottom);
+    }
+  }
+
+  // Takes a band with batches left to draw and draws all of them that are there.
+  bool RunOne(int self) override {
+    const uint64_t sub = submitted.load(std::memory_order_acquire);
+    const int n = bands.load(std::memory_order_acquire);
+    if (n == 0) return false;
+    const int start = static_cast<int>(int64_t{self + 1} * n / PoolThreads()) % n;
+    for (int j = 0; j < n; ++j) {
+      const int k = (start + j) % n;
+      if (done[k].load(std::memory_order_acquire) >= sub) continue;
+      if (busy[k].load(std::memory_order_relaxed) || busy[k].exchange(1, std::memory_order_acquire)) continue;
+      for (uint64_t s = done[k].load(std::memory_order_relaxed); s < submitted.load(std::memory_order_acquire);) {
+        DrawBand(*ring[s % kRing], k);
+        done[k].store(++s, std::memory_order_release);
+      }
+      busy[k].store(0, std::memory_order_release);
+      return true;
+    }
+    return false;
+  }
+
+  // Helps until `until` holds.
+  template <class F>
+  void HelpUntil(F until) {
+    for (int spins = 0; !until();) {
+      if (RunOne(-1))
+        spins = 0;
+      else
+        Pool::Pause(spins++);
+    }
+  }
+
+  void Wait() {
+    const uint64_t sub = submitted.load(std::memory_order_relaxed);
+    HelpUntil([&] { return Completed() >= sub; });
+  }
+
+  void Submit() {
+    Batch& b = *recording;
+    if (b.count == 0) return;
+    const int need = b.lo <= b.hi ? b.hi / kBandRows + 1 : 0;
+    if (!pooled || b.pixels < kParallelPixels || need == 0) {
+      Wait();  // batches reach the target in order
+      for (size_t i = 0; i < b.count; ++i) {
+        PrepareCommand(b, i, b.preps[i]);
+        if (b.rows[i].top <= b.rows[i].bottom) RunCommand(b, i, b.rows[i].top, b.rows[i].bottom);
+      }
+      b.Reset();
+      return;
+    }
+    HelpUntil([&] { return !Full(); });
+    const uint64_t seq = submitted.load(std::memory_order_relaxed);
+    // Bands not used before take up at this batch: no earlier one reached their rows.
+    for (int k = bands.load(std::memory_order_relaxed); k < need; ++k) {
+      done[k].store(seq, std::memory_order_relaxed);
+      busy[k].store(0, std::memory_order_relaxed);
+    }
+    if (need > bands.load(std::memory_order_relaxed)) bands.store(need, std::memory_order_release);
+    b.chunks = (b.count + Batch::kChunk - 1) / Batch::kChunk;
+    if (b.readySize < b.chunks) {
+      b.readySize = (b.commands.size() + Batch::kChunk - 1) / Batch::kChunk;
+      b.ready = std::make_unique<std::atomic<uint8_t>[]>(b.readySize);
+    }
+    for (size_t i = 0; i < b.chunks; ++i) b.ready[i].store(0, std::memory_order_relaxed);
+    b.nextChunk.store(0, std::memory_order_relaxed);
+    std::unique_ptr<Batch>& slot = ring[seq % kRing];
+    slot->Reset();
+    std::swap(recording, slot);
+    submitted.store(seq + 1, std::memory_order_release);
+    Pool::Get().Wake();
+  }
+};
+
+RasterQueue::RasterQueue() : st_(std::make_unique<State>()) {}
+RasterQueue::~RasterQueue() = default;
+size_t RasterQueue::Size() const { return st_->recording->count; }
 
 void RasterQueue::Triangle(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
                            const ScreenVertex& c) {
   const ScreenVertex v[3] = {a, b, c};
   int64_t area;
   Rows r = VertexRows(t, v, 3, area);
-  Command& cmd = recording_->Add(r, area, t, s);
+  Command& cmd = st_->recording->Add(r, area, t, s);
   cmd.kind = CommandKind::Triangle;
   std::copy(v, v + 3, cmd.v);
 }
@@ -1019,75 +1141,21 @@ void RasterQueue::Quad(const RasterTarget& t, const RasterState& s, const Screen
   const ScreenVertex v[4] = {a, b, c, d};
   int64_t area;
   Rows r = VertexRows(t, v, 4, area);
-  Command& cmd = recording_->Add(r, area, t, s);
+  Command& cmd = st_->recording->Add(r, area, t, s);
   cmd.kind = CommandKind::Quad;
   std::copy(v, v + 4, cmd.v);
 }
 
 void RasterQueue::Fill(const RasterTarget& t, uint32_t value) {
   Command& cmd =
-      recording_->Add({t.clipT, t.clipB - 1}, int64_t{t.clipR - t.clipL} * (t.clipB - t.clipT), t, RasterState{});
+      st_->recording->Add({t.clipT, t.clipB - 1}, int64_t{t.clipR - t.clipL} * (t.clipB - t.clipT), t, RasterState{});
   cmd.kind = CommandKind::Fill;
   cmd.fill = value;
 }
 
-bool RasterQueue::Busy() const { return inFlight_ && !Pool::Get().Finished(flightGen_); }
-
-void RasterQueue::Wait() {
-  if (!inFlight_) return;
-  Pool::Get().Finish(flightGen_);
-  inFlight_ = false;
-  flight_->Reset();
-}
-
-void RasterQueue::Submit() {
-  Batch& b = *recording_;
-  if (b.count == 0) return;
-  Wait();  // batches reach the target in order
-  const int threads = PoolThreads();
-  const int span = b.hi - b.lo + 1;
-  const int bands = b.lo <= b.hi ? std::min({threads * kBandsPerThread, span / kMinBandRows, Pool::kMaxJobs}) : 0;
-  if (threads == 1 || b.pixels < kParallelPixels || bands < 2) {
-    for (size_t i = 0; i < b.count; ++i) {
-      PrepareCommand(b, i, b.preps[i]);
-      if (b.rows[i].top <= b.rows[i].bottom) RunCommand(b, i, b.rows[i].top, b.rows[i].bottom);
-    }
-    b.Reset();
-    return;
-  }
-  const size_t chunks = (b.count + Batch::kChunk - 1) / Batch::kChunk;
-  if (b.readySize < chunks) {
-    b.readySize = (b.commands.size() + Batch::kChunk - 1) / Batch::kChunk;
-    b.ready = std::make_unique<std::atomic<uint8_t>[]>(b.readySize);
-  }
-  for (size_t i = 0; i < chunks; ++i) b.ready[i].store(0, std::memory_order_relaxed);
-  b.nextChunk.store(0, std::memory_order_relaxed);
-  b.bands = bands;
-  b.job = [&b, span, chunks](int band) {
-    for (size_t c; (c = b.nextChunk.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
-      const size_t end = std::min(b.count, (c + 1) * Batch::kChunk);
-      for (size_t i = c * Batch::kChunk; i < end; ++i) PrepareCommand(b, i, b.preps[i]);
-      b.ready[c].store(1, std::memory_order_release);
-    }
-    const int top = b.lo + static_cast<int>(int64_t{span} * band / b.bands);
-    const int bottom = b.lo + static_cast<int>(int64_t{span} * (band + 1) / b.bands) - 1;
-    for (size_t i = 0; i < b.count; ++i) {
-      if (b.rows[i].top > bottom || b.rows[i].bottom < top) continue;
-      // Another thread is still setting this chunk up; if it lost its core, give ours away rather than spin.
-      std::atomic<uint8_t>& ready = b.ready[i / Batch::kChunk];
-      for (int spins = 0; ready.load(std::memory_order_acquire) == 0; ++spins) {
-        if (spins < 256)
-          _mm_pause();
-        else
-          std::this_thread::yield();
-      }
-      RunCommand(b, i, top, bottom);
-    }
-  };
-  std::swap(recording_, flight_);
-  inFlight_ = true;
-  flightGen_ = Pool::Get().Start(bands, &flight_->job);
-}
+bool RasterQueue::Full() const { return st_->Full(); }
+void RasterQueue::Submit() { st_->Submit(); }
+void RasterQueue::Wait() { st_->Wait(); }
 
 void RasterQueue::Run() {
   Submit();

@@ -56,8 +56,8 @@ void DrawQuad(const RasterTarget& t, const RasterState& s, const ScreenVertex& a
 
 // Draws recorded in order and rasterised later in batches. The target is cut into horizontal bands and
 // every band runs all of a batch's commands clipped to its rows, so each pixel receives the same writes in
-// the same order as when drawing at once; the bands share a pool of worker threads, and a batch can be
-// drawn while the next is recorded.
+// the same order as when drawing at once; the bands share a pool of worker threads, and batches are drawn
+// while the next are recorded.
 class RasterQueue {
  public:
   RasterQueue();
@@ -73,22 +73,21 @@ class RasterQueue {
   void Fill(const RasterTarget& t, uint32_t value);
   // Commands recorded since the last Submit.
   size_t Size() const;
-  // Starts drawing the recorded commands on the fast path (small batches at once, on this thread),
-  // after waiting for the batch before them.
+  // Starts drawing the recorded commands on the fast path (small batches at once, on this thread); waits
+  // first only while Full.
   void Submit();
-  // True while a submitted batch is being drawn.
-  bool Busy() const;
+  // True while as many batches are in flight as the queue holds.
+  bool Full() const;
   // Returns once every submitted command is in its target.
   void Wait();
   void Run();  // Submit, then Wait
 
   struct Command;
   struct Batch;
+  struct State;
 
  private:
-  std::unique_ptr<Batch> recording_, flight_;
-  bool inFlight_ = false;
-  uint64_t flightGen_ = 0;
+  std::unique_ptr<State> st_;
 };
 
 // Span kernels (SSE2 baseline and AVX2), chosen once at run time.
