@@ -2,6 +2,7 @@
 // emits the same particles every time.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "gameplay/Effects.h"
 #include "platform/crt/crt.h"
@@ -22,6 +23,12 @@ int RandMod(int n) {
 // v, negated when the next random number is even.
 double RandomSign(double v) { return plat::rand() % 2 == 0 ? -v : v; }
 
+// right - left of a rectangle read from a definition, kept within int so wild values cannot overflow.
+int Span(LONG low, LONG high) {
+  const int64_t d = static_cast<int64_t>(high) - low;
+  return static_cast<int>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX));
+}
+
 double Odd(int i, double v) { return i % 2 == 1 ? -v : v; }
 
 struct UserValues {
@@ -32,15 +39,15 @@ void TreeLeaves(GE_Particles& e, int power, double x, double y, int layer, const
   const RECT& r0 = rects[0];
   // The ground line comes from the trunk's rectangle; a tree with only one rectangle uses that one.
   const RECT& r1 = rects.size() > 1 ? rects[1] : rects[0];
-  const int w = r0.right - r0.left;
-  const int h = r0.bottom - r0.top;
+  const int w = Span(r0.left, r0.right);
+  const int h = Span(r0.top, r0.bottom);
 
   int n = 0;
   if (power > 0) n = 1 + plat::rand() % 3;
   if (power > 21) n = 4 + plat::rand() % 3;
   if (power > 45) n = 7 + plat::rand() % 3;
   if (power == 1000) n = 10 + plat::rand() % 10;
-  const double ground = y + (r1.bottom - r1.top) / 2;
+  const double ground = y + Span(r1.top, r1.bottom) / 2;
 
   for (int i = 0; i < n; ++i) {
     const double vx = Odd(i, (10 + plat::rand() % 30) * 0.01);
@@ -93,8 +100,8 @@ void Foliage(GE_Particles& e, ParticleList& list, double riseSpeed, double x, do
       {3, 1, 0.001, 1.4, 0.02},  {1, 3, -0.001, 0.8, 0.02}, {3, 3, -0.001, 0.8, -0.02},
       {5, 3, 0.001, 0.8, -0.02}, {1, 5, -0.2, 0.0, 0.02},   {5, 5, 0.2, 0.0, -0.02},
   };
-  const int dx = (r0.right - r0.left) / 6;
-  const int dy = (r0.bottom - r0.top) / 6;
+  const int dx = Span(r0.left, r0.right) / 6;
+  const int dy = Span(r0.top, r0.bottom) / 6;
   for (const Clump& c : kClumps) {
     const ParticleMotion motion{c.VX, c.VY, 0, 0, 0};
     const ParticleRotation rotation{0.0, c.Spin};
@@ -130,8 +137,8 @@ void Debris(GE_Particles& e, int piece, double x, double y, int layer, const REC
   const AnimationRecord& anim = houseRect ? HouseSprites.DebrisAnim[piece] : RockSprites.DebrisAnim[piece];
   int wx = 0, hy = 0;
   if (houseRect) {
-    wx = static_cast<int>(std::trunc((houseRect->right - houseRect->left) * 2.0 / 3.0));
-    hy = (houseRect->bottom - houseRect->top) / 2;
+    wx = static_cast<int>(std::trunc(Span(houseRect->left, houseRect->right) * 2.0 / 3.0));
+    hy = Span(houseRect->top, houseRect->bottom) / 2;
   }
   for (int i = 0; i < 3; ++i) {
     const double v4 = r.V4Base[i] + plat::rand() % r.V4Spread;

@@ -3,6 +3,7 @@
 // again. One message is on screen at a time; up to two more wait.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
