@@ -18,7 +18,7 @@
 #include "world/SpriteTables.h"
 
 CInterface GameInterface;
-int32_t BlinkDirection = 1;
+int32_t HudBlinkDirection = 1;
 int32_t CountdownLastSecond = 0;
 bool CountdownSecondTaken = false;
 
@@ -203,13 +203,13 @@ void CInterface::ResetForLevel() {
 }
 
 void CInterface::Update() {
-  BlinkValue += BlinkDirection * 30 * FrameStep;
+  BlinkValue += HudBlinkDirection * 30 * FrameStep;
   if (BlinkValue > 255.0) {
     BlinkValue = 255.0;
-    BlinkDirection = -1;
+    HudBlinkDirection = -1;
   } else if (BlinkValue < 0.0) {
     BlinkValue = 0.0;
-    BlinkDirection = 1;
+    HudBlinkDirection = 1;
   }
 
   if (GameState == Game) {

@@ -155,7 +155,7 @@ class CInterface : public CBase {
 extern CInterface GameInterface;
 
 // +1 or -1: the way BlinkValue moves; +1 at program start.
-extern int32_t BlinkDirection;
+extern int32_t HudBlinkDirection;
 // The countdown's last whole second, taken at the first game-state Update of the run; the timer ticks each
 // time the truncated time left changes below 11 seconds.
 extern int32_t CountdownLastSecond;
