@@ -370,6 +370,47 @@ TEST_F(EffectsTest, DebrisRisesOnAParabolaFromItsStartPointAndRockPiecesIgnoreTh
   for (size_t i = 0; i < starts.size(); ++i) EXPECT_NEAR(highest[i], starts[i].y - starts[i].height, 0.05) << i;
 }
 
+TEST_F(EffectsTest, BelowTheGroundLineLargeDebrisShrinksSlowlyAndSmallDebrisAtOnce) {
+  Spawn(kEffectHousePieces1, 63, nullptr, &house);
+  Spawn(kEffectRockPieces, 63);
+  for (auto* pieces : {&HousePieceList[0], &RockPieceList})
+    for (ParticleList& list : *pieces)
+      for (ParticleRecord& p : list) p.U[1] = -1e9;  // every piece is below its ground line
+  SubStep = 0.1;
+  fx.Update();
+  const double extra[3] = {0.1, 1.0, 1.0};
+  for (auto* pieces : {&HousePieceList[0], &RockPieceList})
+    for (int n = 0; n < 3; ++n) {
+      const double start = n == 0 ? 0.0015 : 0.0025;  // the recipes' own rates
+      ASSERT_FALSE((*pieces)[n].empty());
+      EXPECT_DOUBLE_EQ((*pieces)[n][0].SizeRate, start + 0.1 * (0.00006 + extra[n])) << n;
+    }
+  SubStep = 1.0;
+  fx.Update();  // the small pieces are gone, the large ones still fly
+  EXPECT_TRUE(HousePieceList[0][1].empty());
+  EXPECT_TRUE(RockPieceList[2].empty());
+  EXPECT_EQ(HousePieceList[0][0].size(), 3u);
+}
+
+TEST_F(EffectsTest, DustBrightensWhileItsClockRunsDownThenFadesTwiceAsSlowlyAndKeepsGrowing) {
+  Spawn(kEffectHouseDust, 0, &placement);
+  DustList.resize(1);
+  DustList[0].U[0] = 10;
+  double brightest = 0;
+  int ticks = 0;
+  while (!DustList.empty() && ticks < 500) {
+    fx.Update();
+    ++ticks;
+    if (!DustList.empty()) brightest = std::max(brightest, DustList[0].Alpha);
+    if (ticks == 25) {
+      EXPECT_NEAR(DustList[0].U[0], 0, 1e-9);  // 10 at twice 0.2 a tick
+    }
+  }
+  // 25 ticks down to 0, then about 80 more until 255 - clock^2 reaches 0.
+  EXPECT_NEAR(ticks, 25 + 80, 1);
+  EXPECT_GE(brightest, 254);
+}
+
 TEST_F(EffectsTest, APausedStepMovesNothingButAdvancesTheCountersAndRetiresFinishedParticles) {
   Spawn(kEffectTreeLeaves, 1000, nullptr, &tree);
   const ParticleRecord leaf = LeafList[0];
