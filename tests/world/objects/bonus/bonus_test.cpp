@@ -1,10 +1,11 @@
+#include "world/objects/Bonus.h"
+
 #include <cmath>
 #include <cstdlib>
 
 #include "tests/world/objects/scenery_fixture.h"
 #include "world/Grid.h"
 #include "world/SpriteTables.h"
-#include "world/objects/Bonus.h"
 #include "world/objects/Lake.h"
 #include "world/objects/Rock.h"
 
@@ -32,12 +33,11 @@ class BonusTest : public MapObjectTest {
   void Release(CBonus& bonus, int code, int col = 40, int row = 40) {
     bonus.SourceObject = &source;
     ASSERT_EQ(bonus.Init(col, row, code), 0);
-    StepUntil(bonus, [&] { return bonus.State != BonusJumping; }, 200);
+    StepUntil(
+        bonus, [&] { return bonus.State != BonusJumping; }, 200);
     ASSERT_EQ(bonus.State, BonusWaiting);
   }
-  static bool Pick(CGameObject& o, int x, int y, bool* pickable) {
-    return o.PickTest(x, y, x + 1, y + 1, pickable);
-  }
+  static bool Pick(CGameObject& o, int x, int y, bool* pickable) { return o.PickTest(x, y, x + 1, y + 1, pickable); }
 
   CLakeItem source;
 };
@@ -81,7 +81,8 @@ TEST_F(BonusTest, AJumpTakesFiftySixTicksWhateverItsLength) {
     ASSERT_EQ(bonus.Init(40, 40, 164), 0);
     int opaque = StepUntil(bonus, [&] { return bonus.Alpha >= 255; });
     EXPECT_EQ(opaque, 26);  // 255 / 10
-    int landed = opaque + StepUntil(bonus, [&] { return bonus.State != BonusJumping; }, 200);
+    int landed = opaque + StepUntil(
+                              bonus, [&] { return bonus.State != BonusJumping; }, 200);
     EXPECT_NEAR(landed, 57, 3) << "seed " << seed;
     EXPECT_EQ(bonus.LifeTimer, 1275);
     EXPECT_EQ(bonus.ArcU, 0);
@@ -93,7 +94,8 @@ TEST_F(BonusTest, AStraightUpwardJumpStillLands) {
   bonus.SourceObject = &source;
   ASSERT_EQ(bonus.Init(40, 40, 163), 0);
   StartJump(&bonus, bonus.X, bonus.Y - 30, bonus.X, bonus.Y);
-  int landed = StepUntil(bonus, [&] { return bonus.State != BonusJumping; }, 200);
+  int landed = StepUntil(
+      bonus, [&] { return bonus.State != BonusJumping; }, 200);
   EXPECT_TRUE(std::isfinite(bonus.ArcDrop));
   EXPECT_NEAR(landed, 57, 2);
   // A landing above the start point: the arc still comes down to it.
@@ -101,7 +103,9 @@ TEST_F(BonusTest, AStraightUpwardJumpStillLands) {
   high.SourceObject = &source;
   ASSERT_EQ(high.Init(40, 40, 163), 0);
   StartJump(&high, high.X - 40, high.Y + 200, high.X, high.Y);
-  EXPECT_LT(StepUntil(high, [&] { return high.State != BonusJumping; }, 500), 500);
+  EXPECT_LT(StepUntil(
+                high, [&] { return high.State != BonusJumping; }, 500),
+            500);
 }
 
 TEST_F(BonusTest, AnUntakenBonusBlinksThenFadesAndShrinksAway) {
@@ -114,7 +118,7 @@ TEST_F(BonusTest, AnUntakenBonusBlinksThenFadesAndShrinksAway) {
     return bonus.LifeTimer < 0;
   });
   EXPECT_NEAR(blinking, 255, 1);
-  EXPECT_LE(lowest, 30);  // the blink sweeps the opacity down and up again
+  EXPECT_LE(lowest, 30);                 // the blink sweeps the opacity down and up again
   EXPECT_NEAR(bonus.Scale, 0.97, 1e-9);  // the step that ran out of time already shrank it once
   int vanish = StepUntil(bonus, [&] { return bonus.Remove; });
   EXPECT_NEAR(vanish, 33, 1);  // 1 / 0.03
@@ -170,7 +174,8 @@ TEST_F(BonusTest, ThePickBoxIsThirtyTwoPixelsAroundTheBonusOnceItWaits) {
   bool pickable = true;
   EXPECT_FALSE(Pick(bonus, x, y, &pickable));  // still jumping
   EXPECT_FALSE(pickable);
-  StepUntil(bonus, [&] { return bonus.State != BonusJumping; }, 200);
+  StepUntil(
+      bonus, [&] { return bonus.State != BonusJumping; }, 200);
   struct Case {
     int dx, dy;
     bool touches;
@@ -201,7 +206,8 @@ TEST_F(BonusTest, KindsThatPlayNowAndThenHoldTheirFirstFrame) {
   EXPECT_TRUE(bonus.AnimPlaying);
   EXPECT_GT(bonus.AnimTimer, 20 * 8.5 - 8);
   EXPECT_GT(drawnFrame(), 0);
-  StepUntil(bonus, [&] { return !bonus.AnimPlaying; }, 100);
+  StepUntil(
+      bonus, [&] { return !bonus.AnimPlaying; }, 100);
   Step(bonus);
   EXPECT_EQ(drawnFrame(), 0);
 }

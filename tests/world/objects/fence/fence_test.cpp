@@ -1,7 +1,8 @@
+#include "world/objects/Fence.h"
+
 #include "engine/GE_BitmapLoader.h"
 #include "tests/world/objects/scenery_fixture.h"
 #include "world/SpriteTables.h"
-#include "world/objects/Fence.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
+#include "world/objects/House.h"
+
 #include <cmath>
 
 #include "tests/world/objects/scenery_fixture.h"
 #include "world/SpriteTables.h"
-#include "world/objects/House.h"
 
 namespace {
 
@@ -24,7 +25,9 @@ class HouseTest : public MapObjectTest {
     RECT r = ClickAt(house, dx);
     return house.Hit(r.left, r.top, r.right, r.bottom, power);
   }
-  static void SettleBounce(CHouseItem& house) { StepUntil(house, [&] { return !house.Busy; }); }
+  static void SettleBounce(CHouseItem& house) {
+    StepUntil(house, [&] { return !house.Busy; });
+  }
 };
 
 TEST_F(HouseTest, InitAnswersByCellFootprintAndCode) {
@@ -52,7 +55,7 @@ TEST_F(HouseTest, StrongHitsKnockItDownAndSoundByKindAndState) {
   EXPECT_FALSE(Click(house, 45));
   EXPECT_FALSE(Click(house, 63, 60));  // beside the picture
   EXPECT_TRUE(Click(house, 46));
-  EXPECT_EQ(SoundEvents[1], 1);  // housedestruction2
+  EXPECT_EQ(SoundEvents[1], 1);    // housedestruction2
   EXPECT_FALSE(Click(house, 63));  // bouncing
 
   // First bounce of 40 px; its end starts the collapse, which ends about 14.2 ticks later.

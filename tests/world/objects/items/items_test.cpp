@@ -1,7 +1,8 @@
+#include "world/objects/Items.h"
+
 #include "tests/world/objects/scenery_fixture.h"
 #include "world/Grid.h"
 #include "world/SpriteTables.h"
-#include "world/objects/Items.h"
 #include "world/objects/Tree.h"
 
 namespace {
@@ -72,7 +73,8 @@ TEST_F(ItemsTest, AHiddenItemChoosesItsLandingCellEarlyAndJumpsThereWhenPopped) 
   item.State = ItemJumping;  // the strong hit on the tree
   int opaque = StepUntil(item, [&] { return item.Alpha >= 255; });
   EXPECT_EQ(opaque, 15);  // 255 / 18
-  int landed = opaque + StepUntil(item, [&] { return item.State != ItemJumping; }, 200);
+  int landed = opaque + StepUntil(
+                            item, [&] { return item.State != ItemJumping; }, 200);
   EXPECT_NEAR(landed, 56, 4);
   EXPECT_EQ(item.State, ItemLying);
   EXPECT_EQ(Queued(item), 1u);

@@ -1,8 +1,9 @@
+#include "world/objects/Lake.h"
+
 #include <cmath>
 
 #include "tests/world/objects/scenery_fixture.h"
 #include "world/SpriteTables.h"
-#include "world/objects/Lake.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(LakeTest, BubblesRiseInsideTheSecondRectangle) {
   } cases[] = {
       {"Rect2_Left=0\nRect2_Right=100\nRect2_Top=0\nRect2_Bottom=80\n", 0, 9.5},  // spans 0 across, 20 down
       {"Rect2_Left=20\nRect2_Right=80\nRect2_Top=10\nRect2_Bottom=50\n", 0, 0},   // centred: no span at all
-      {"", 0, 0},                                                                    // no second rectangle
+      {"", 0, 0},                                                                 // no second rectangle
   };
   for (const Case& c : cases) {
     WriteObjectsIni(std::string("[Lake1]\nRect1_Left=0\nRect1_Right=100\nRect1_Top=0\nRect1_Bottom=60\n") +

@@ -1,6 +1,7 @@
+#include "world/objects/Rock.h"
+
 #include "tests/world/objects/scenery_fixture.h"
 #include "world/SpriteTables.h"
-#include "world/objects/Rock.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ class RockTest : public MapObjectTest {
     RECT r = ClickAt(rock);
     return rock.Hit(r.left, r.top, r.right, r.bottom, power);
   }
-  void Settle() { StepUntil(rock, [&] { return !rock.Busy; }); }
+  void Settle() {
+    StepUntil(rock, [&] { return !rock.Busy; });
+  }
   CRockItem rock;
 };
 

@@ -1,9 +1,10 @@
+#include "world/objects/Tree.h"
+
 #include <cmath>
 
 #include "tests/world/objects/scenery_fixture.h"
 #include "world/SpriteTables.h"
 #include "world/objects/Items.h"
-#include "world/objects/Tree.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(TreeTest, ClickSoundFollowsThePowerAndRestsForAWhile) {
   Plant(tree);
   Click(tree, 50, true);
   Click(tree, 50, false);  // still swaying
-  SubStep = 0.1;  // fine steps: each turn overshoots by less than one step
+  SubStep = 0.1;           // fine steps: each turn overshoots by less than one step
   double swayTicks = StepUntil(tree, [&] { return !tree.Busy; }) * SubStep;
   EXPECT_NEAR(swayTicks, 41, 2);
   EXPECT_EQ(tree.Sway, 0);
@@ -134,7 +135,7 @@ TEST_F(TreeTest, OnlyTheInnerBlastFellsTheTreeAndItsSoundWins) {
   EXPECT_EQ(SoundEvents[12], 1);
   Plant(ring, 60, 40);
   Click(ring, 62, true);
-  EXPECT_EQ(SoundEvents[15], 0);  // the fall sound of the same frame wins
+  EXPECT_EQ(SoundEvents[15], 0);        // the fall sound of the same frame wins
   EXPECT_FALSE(close.Explode(cx, cy));  // only a standing tree
 
   double startY = close.FallY;

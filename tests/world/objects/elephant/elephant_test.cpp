@@ -1,0 +1,84 @@
+#include "world/objects/Elephant.h"
+
+#include <memory>
+
+#include "engine/GE_Sound.h"
+#include "tests/world/objects/scenery_fixture.h"
+#include "world/Grid.h"
+#include "world/SpriteTables.h"
+#include "world/objects/Tornado.h"
+
+namespace {
+
+class ElephantTest : public MapObjectTest {
+ protected:
+  void SetUp() override {
+    MapObjectTest::SetUp();
+    FluteSprites.ElephantPlacement = PlacementRecord{10, -20, 3, 1, 1};
+    FluteSprites.ElephantRunSpeed = 4;
+    MovingEffectCount = 0;
+    SoundVolume = 30;
+  }
+  // A herd entering from the wanted side: the side is drawn from the seeded generator.
+  std::unique_ptr<CElephant> Herd(bool fromRight) {
+    for (unsigned seed = 1;; ++seed) {
+      plat::srand(seed);
+      auto herd = std::make_unique<CElephant>();
+      EXPECT_EQ(herd->Init(5, 5, 0), 0);
+      if ((herd->FromRight != 0) == fromRight) return herd;
+    }
+  }
+};
+
+TEST_F(ElephantTest, TheHerdLinesUpOutsideTheMapBehindItsLeader) {
+  auto right = Herd(true);
+  EXPECT_EQ(right->TypeId, ObjectType::Elephant);
+  EXPECT_EQ(MovingEffectCount, 1);
+  EXPECT_EQ(right->X, CellToWorldX(71, 71));
+  EXPECT_EQ(right->Y, CellToWorldY(71, 71) + 20);  // raised by MoveY
+  EXPECT_EQ(right->HerdX[6], right->X + 1524);
+  EXPECT_EQ(right->HerdY[5], right->Y + 150);
+  EXPECT_EQ(right->RunSpeed, 4);
+  ASSERT_EQ(right->HerdRects.size(), 7u);
+  auto left = Herd(false);
+  EXPECT_EQ(left->X, CellToWorldX(10, 10));
+  EXPECT_EQ(left->HerdX[3], left->X - 290);
+  right.reset();
+  left.reset();
+  EXPECT_EQ(MovingEffectCount, 0);
+}
+
+TEST_F(ElephantTest, ItTrumpetsThenStampedesAcrossAndLeavesOnceItsSoundsHaveFaded) {
+  auto herd = Herd(true);
+  double x0 = herd->HerdX[0], small0 = herd->HerdX[6];
+  int waiting = StepUntil(*herd, [&] { return herd->Trumpeted != 0; });
+  EXPECT_EQ(waiting, 129);  // 127.5 ticks, then the trumpet's own step
+  Step(*herd, 128);
+  EXPECT_EQ(herd->HerdX[0], x0);
+  Step(*herd);
+  EXPECT_EQ(herd->HerdX[0], x0 - 4);
+  EXPECT_EQ(herd->HerdX[6], small0 - 4.8);  // the small one runs faster
+  const RECT& big = herd->HerdRects[0];
+  const RECT& small = herd->HerdRects[6];
+  EXPECT_EQ(big.right - big.left, 192);
+  EXPECT_EQ(small.right - small.left, 124);
+  EXPECT_EQ(big.left, static_cast<LONG>(herd->HerdX[0] - 48 - 96 + 10));
+  EXPECT_EQ(herd->HerdCol[0], WorldToCellCol(herd->HerdX[0], herd->HerdY[0]));
+
+  StepUntil(*herd, [&] { return herd->FadingOut != 0; });
+  EXPECT_LT(herd->HerdX[6], LevelRect.left - 300);
+  int fading = StepUntil(*herd, [&] { return herd->Remove; });
+  // The run sound fades from 30 by 1 per tick; the small one's starts in the step the first reaches 0.
+  EXPECT_EQ(fading, 59);
+  EXPECT_EQ(herd->SmallVolume, 0);
+}
+
+TEST_F(ElephantTest, TheEndOfTheLevelSilencesTheHerdButItRunsOn) {
+  auto herd = Herd(false);
+  LevelTimeUp = 1;
+  Step(*herd, 300);
+  EXPECT_GT(herd->HerdX[0], herd->StartX);
+  EXPECT_FALSE(herd->Remove);
+}
+
+}  // namespace
