@@ -214,7 +214,17 @@ class RateReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // The load of a shared machine changes from second to second and hits the many-threaded device harder
+  // than the single-threaded baseline, so by default each case runs five times in random interleaving and
+  // the medians make the ratios. Flags given on the command line come later and win.
+  std::vector<char*> args = {argv[0]};
+  char reps[] = "--benchmark_repetitions=5", mix[] = "--benchmark_enable_random_interleaving=true";
+  char aggregates[] = "--benchmark_report_aggregates_only=true", minTime[] = "--benchmark_min_time=0.2";
+  for (char* a : {reps, mix, aggregates, minTime}) args.push_back(a);
+  for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
   RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto& r = reporter.rates;
