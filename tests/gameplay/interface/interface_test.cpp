@@ -188,6 +188,22 @@ TEST_F(InterfaceTest, IconsFillHomeFromTheOuterEndThenCarriedThenStolen) {
   EXPECT_PRED2(uitest::ColourNear, At(738, 32), kSilver);
 }
 
+TEST_F(InterfaceTest, StolenFlashBrightensTheIconBelowAndTheBlendIsRestored) {
+  GoldTotal = 1;
+  GoldCarried = 1;
+  ui->ResetForLevel();
+  Steps(10, 1.0);  // flash alpha 127.5 at scale 1.2
+  ui->BlinkValue = 255.0;
+  Draw();
+  // Source times destination plus destination times the flash's alpha: the gold about one and a half times.
+  EXPECT_PRED2(uitest::ColourNear, At(32, 32), 0xFFFFFF30u);
+  DWORD source = 0, destination = 0;
+  pd3dDevice->GetRenderState(D3DRS_SRCBLEND, &source);
+  pd3dDevice->GetRenderState(D3DRS_DESTBLEND, &destination);
+  EXPECT_EQ(source, static_cast<DWORD>(D3DBLEND_SRCALPHA)) << "later pictures blend as usual";
+  EXPECT_EQ(destination, static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
+}
+
 TEST_F(InterfaceTest, LastFishSoundsOnceWhenOneBarIsLeft) {
   GoldTotal = 3;
   ui->ResetForLevel();
