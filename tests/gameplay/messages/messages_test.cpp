@@ -1,15 +1,24 @@
 #include "gameplay/Messages.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
 #include "engine/GE_Timer.h"
 #include "engine/GE_Trails.h"
+#include "platform/audio/audio.h"
 #include "platform/crt/crt.h"
+#include "platform/env/env.h"
+#include "platform/time/time.h"
 #include "tests/engine/font/sprite_capture.h"
+#include "tests/platform/audio/ogg_writer.h"
 #include "world/AppState.h"
 #include "world/GameShared.h"
+#include "world/SoundBank.h"
 #include "world/SpriteTables.h"
 
 namespace {
@@ -215,6 +224,54 @@ TEST_F(MessagesTest, LettersAreDrawnWithTheirTrailOnlyInTheGame) {
   EXPECT_FLOAT_EQ(q[3].v[0].u, 8 / 64.0f);  // the glyph's cell
   EXPECT_EQ(TrailRegistry::Entries().size(), 2u);
   EXPECT_TRUE(letters[0]->Trail.DrawHead);
+}
+
+// The two message sounds from short tones on the headless audio device; each play takes a new channel.
+class MessageSoundTest : public MessagesTest {
+ protected:
+  std::filesystem::path root;
+  void SetUp() override {
+    MessagesTest::SetUp();
+    root = std::filesystem::temp_directory_path() / ("bm_messages_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "data/sounds/game");
+    setenv("BRINDLEMOOR_ROOT", root.c_str(), 1);
+    setenv("BRINDLEMOOR_HEADLESS", "1", 1);
+    plat::env::ResetForTests();
+    plat::SetVirtualClock(1000);
+    for (const char* stem : {"message_appear", "message_disappear"})
+      test_audio::WriteToneFile((root / "data/sounds/game" / (std::string(stem) + ".ogg")).string(), 44100);
+    SoundBank[kSoundMessageAppear] = new GE_Sound("data\\sounds\\game\\message_appear.ogg", 4, false, false);
+    SoundBank[kSoundMessageDisappear] = new GE_Sound("data\\sounds\\game\\message_disappear.ogg", 4, false, false);
+    ASSERT_NE(SoundBank[kSoundMessageAppear]->Handle, 0u);
+    PlayingList.clear();
+  }
+  void TearDown() override {
+    for (SoundId id : {kSoundMessageAppear, kSoundMessageDisappear}) {
+      delete SoundBank[id];
+      SoundBank[id] = nullptr;
+    }
+    BASS_Free();
+    AudioReady = false;
+    SampleList.clear();
+    PlayingList.clear();
+    std::filesystem::remove_all(root);
+    MessagesTest::TearDown();
+  }
+  // A whole message from ShowMessage until its letters are gone; answers the plays at its appearance and in all.
+  std::pair<size_t, size_t> PlaysOfOneMessage() {
+    PlayingList.clear();
+    Show(u"AB");
+    const size_t atStart = PlayingList.size();
+    for (int frame = 0; frame < 2000 && !letters.empty(); ++frame) Frame();
+    EXPECT_TRUE(letters.empty());
+    return {atStart, PlayingList.size()};
+  }
+};
+
+TEST_F(MessageSoundTest, TheMessageSoundsPlayOnlyInTheGame) {
+  EXPECT_EQ(PlaysOfOneMessage(), std::make_pair(size_t{1}, size_t{2}));  // appear, then disappear once
+  GameState = Menu;  // the menu's background level: messages run silently
+  EXPECT_EQ(PlaysOfOneMessage(), std::make_pair(size_t{0}, size_t{0}));
 }
 
 }  // namespace
