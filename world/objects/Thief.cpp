@@ -138,7 +138,7 @@ POINT PickInnerCell(int topMargin, const uint8_t* grid, POINT fallback) {
   const double minY = top + topMargin + 0.15 * height, maxY = bottom - 0.15 * height;
   // The inner area is most of the map, so a draw nearly always lands; a level filled with objects must not
   // hang the game.
-  constexpr int kAttempts = 10000;
+  constexpr int kAttempts = 1000;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const int col = RandomInt(static_cast<int>(0.15 * w), static_cast<int>(w - 0.15 * w));
     int lowest = -1, highest = -1;

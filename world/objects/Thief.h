@@ -76,6 +76,8 @@ class CThief : public CGameObject {
   // The first thief reads the speeds and hit rectangles every thief shares; the last one frees them.
   CThief();
   ~CThief() override;
+  CThief(const CThief&) = delete;  // the instance count owns the shared configuration
+  CThief& operator=(const CThief&) = delete;
 
   // Chooses its own entry cell at the map's edge; col and row are ignored. 0, or 1 when no edge cell is free.
   int Init(int col, int row, int code) override;
