@@ -85,6 +85,13 @@ CGameLoop::CGameLoop() {
     std::snprintf(key, sizeof key, "Message%d", i + 1);
     ReadUiniString("Messages", key, u"PLAY", Messages[i], kMessageLength, kStringTable);
   }
+  ReadShowHints();
+}
+
+void CGameLoop::ReadShowHints() {
+  // The profile store makes the settings folder when it is first used, which may come after this object is
+  // built; until then the switch is read again when play begins.
+  showHintsRead_ = !SettingsFolder.empty();
   const std::string config = SettingsFolder + "Config.ini";
   ShowHints = GetPrivateProfileIntA("CONFIG", "ShowHints", 1, config.c_str()) != 0;
 }
@@ -97,6 +104,7 @@ CGameLoop::~CGameLoop() {
 }
 
 int CGameLoop::StartGame() {
+  if (!showHintsRead_) ReadShowHints();
   Cursor.Init(400, 300, 0);
   InitGame = new CInitGame();
   Particles = new CGameParticles();

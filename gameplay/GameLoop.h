@@ -111,9 +111,12 @@ class CGameLoop : public CLevel {
   void MarkOtherCharacters(const CGameObject* self);
   void Spawn(int kind, int power, double x, double y, int layer, const CGameObject* shapeOf);
 
+  void ReadShowHints();
+
   std::vector<double> subSteps_;
-  int leftThieves_ = 0;   // beyond the left screen edge in this sub-step
-  int rightThieves_ = 0;  // beyond the right one
+  bool showHintsRead_ = false;  // read once the settings folder was known
+  int leftThieves_ = 0;         // beyond the left screen edge in this sub-step
+  int rightThieves_ = 0;        // beyond the right one
 };
 
 extern CGameLoop GameLoop;

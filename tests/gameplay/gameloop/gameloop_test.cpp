@@ -10,6 +10,7 @@
 #include "gameplay/FlyScore.h"
 #include "gameplay/InitGame.h"
 #include "platform/crt/crt.h"
+#include "playerdata/SettingsFolder.h"
 #include "tests/gameplay/gameloop/probes.h"
 #include "tests/support/headless.h"
 #include "world/AppState.h"
@@ -19,6 +20,7 @@
 #include "world/SpriteTables.h"
 #include "world/objects/Bonus.h"
 #include "world/objects/Elephant.h"
+#include "world/objects/Tornado.h"
 #include "world/objects/Treasures.h"
 
 namespace {
@@ -82,6 +84,7 @@ class GameLoopTest : public ::testing::Test {
     CursorHitRect = {390, 290, 410, 310};
     CameraX = CameraY = 0;
     Paused = 0;
+    MovingEffectCount = 0;
     loop_ = std::make_unique<CGameLoop>();
     loop_->AllocGrids(Grass);
     plat::srand(7);
@@ -647,6 +650,111 @@ TEST_F(GameLoopTest, TheStampedeBlastsWithSmallRadiiAndGivesTheBombsBack) {
   EXPECT_TRUE(house->hitPowers.empty());  // scenery is blasted, never hit
   EXPECT_EQ(BlastInnerRadius, 150);
   EXPECT_EQ(BlastOuterRadius, 300);
+}
+
+TEST_F(GameLoopTest, TheHintsSwitchIsReadWhenPlayBeginsIfTheSettingsFolderCameLater) {
+  SettingsFolder.Clear();
+  loop_ = std::make_unique<CGameLoop>();
+  loop_->AllocGrids(Grass);
+  EXPECT_TRUE(loop_->ShowHints);  // nothing to read yet
+  ASSERT_TRUE(HeadlessGame::WriteText("settings/Config.ini", "[CONFIG]\r\nShowHints=0\r\n"));
+  ASSERT_TRUE(SettingsFolder.Assign((game_->Root() / "settings/").string()));
+  loop_->StartGame();
+  EXPECT_FALSE(loop_->ShowHints);
+  SettingsFolder.Clear();
+}
+
+TEST_F(GameLoopTest, ABombCountsThievesNearTheBlastCellOnceForItsCombo) {
+  CursorX = 400;
+  CursorY = 300;
+  const int col = ScreenToCellCol(CursorX, CursorY), row = ScreenToCellRow(CursorX, CursorY);
+  std::vector<ProbeThief*> near;
+  for (int i = 0; i < 5; ++i) {
+    auto* thief = Add(new ProbeThief());
+    thief->acceptBlast = true;
+    thief->X = CellToWorldX(col, row) + 20 * i;
+    thief->Y = CellToWorldY(col, row);
+    near.push_back(thief);
+  }
+  near[1]->X += 200;  // outside the inner radius: blasted, but no combo
+  loop_->ExplodeBomb();
+  EXPECT_EQ(GameScore, 0);  // no bomb was set off
+  loop_->Cursor.BombRequest = 1;
+  loop_->ExplodeBomb();
+  EXPECT_EQ(loop_->Cursor.BombComboCount, 4);
+  EXPECT_EQ(GameScore, 300);
+  EXPECT_EQ(loop_->Cursor.BombRequest, 0);
+  near[0]->X += 200;
+  loop_->Cursor.BombRequest = 1;
+  loop_->ExplodeBomb();  // three near thieves: the count starts again at each bomb
+  EXPECT_EQ(loop_->Cursor.BombComboCount, 3);
+  EXPECT_EQ(GameScore, 300);
+}
+
+TEST_F(GameLoopTest, ATornadoHitsWhatItsRectangleCoversAndCountsItsThieves) {
+  auto* tornado = Add(new CTornado());
+  tornado->TypeId = ObjectType::Tornado;
+  tornado->EffectRect = {100, 100, 240, 240};
+  std::vector<ProbeThief*> thieves;
+  for (int i = 0; i < 6; ++i) thieves.push_back(Add(new ProbeThief()));
+  thieves[5]->acceptHit = false;
+  auto* guard = Add(new ProbeGuard());
+  auto* tree = Add(new ProbeTree());
+  loop_->ApplyMovingItems();
+  EXPECT_EQ(tornado->ThievesHit, 5);
+  EXPECT_EQ(thieves[0]->hitPowers, std::vector<int>{63});
+  EXPECT_EQ(guard->hitPowers, std::vector<int>{44});
+  EXPECT_EQ(tree->hitPowers, std::vector<int>{63});
+  EXPECT_FALSE(loop_->TornadoHitFlag);
+
+  // Once the last moving effect has gone the loop only silences their sounds in that frame.
+  MovingEffectCount = -1;
+  loop_->ApplyMovingItems();
+  EXPECT_EQ(MovingEffectCount, 0);
+  EXPECT_EQ(thieves[0]->hitPowers.size(), 1u);
+}
+
+TEST_F(GameLoopTest, SparkleAndFireTimersFireBelowZeroAndRearm) {
+  auto* thief = Add(new ProbeThief());
+  thief->State = ThiefState::Burning;
+  thief->SparkTimer = 0.5;
+  auto* worker = Add(new ProbeWorker());
+  worker->State = WorkerState::Burning;
+  worker->SparkTimer = 3;
+  auto* calm = Add(new ProbeGuard());
+  calm->SparkTimer = 0.5;  // not burning: its timer stands still
+  auto* bonus = Add(new CBonus());
+  bonus->TypeId = ObjectType::Bonus;
+  bonus->State = BonusWaiting;
+  bonus->SparkleTimer = 0.2;
+  SubStep = 1.0;
+  loop_->UpdateObjects();
+  EXPECT_EQ(thief->SparkTimer, 5);
+  EXPECT_EQ(worker->SparkTimer, 2);
+  EXPECT_EQ(calm->SparkTimer, 0.5);
+  EXPECT_EQ(bonus->SparkleTimer, 18);
+  bonus->State = BonusJumping;
+  bonus->TrailTimer = 0;
+  bonus->ArcCurve = 1;
+  loop_->UpdateObjects();
+  EXPECT_EQ(bonus->TrailTimer, 4);
+}
+
+TEST_F(GameLoopTest, TheEdgeArrowFadesInWhileACarryingThiefIsBeyondTheScreenEdge) {
+  auto* thief = Add(new ProbeThief());
+  thief->State = ThiefState::Carry;
+  CameraX = -300;  // the screen's left edge lies inside the level
+  const int edge = CellToWorldX(ScreenToCellCol(0, 300), ScreenToCellRow(0, 300));
+  thief->X = std::max(edge - 20, LevelRect.left + 1);
+  ASSERT_LT(thief->X, edge);
+  SubStep = 1.0;
+  loop_->UpdateObjects();
+  loop_->UpdateObjects();
+  EXPECT_EQ(loop_->LeftArrowAlpha, 20);
+  EXPECT_EQ(loop_->RightArrowAlpha, 0);
+  thief->State = ThiefState::RunAway;  // only thieves with a bar count
+  loop_->UpdateObjects();
+  EXPECT_EQ(loop_->LeftArrowAlpha, 10);
 }
 
 }  // namespace
