@@ -394,6 +394,33 @@ TEST_F(ThiefTest, ACarryPathThatCannotBePlannedPicksAnotherEdgeCell) {
   EXPECT_EQ(t.State, ThiefState::Carry);
 }
 
+TEST_F(ThiefTest, WithEveryEdgeCellTakenNoThiefEntersAndNoBarIsStolenOnTheSpot) {
+  CTreasures pile;
+  PlaceTreasure(0, 40, 40, 1, 101);
+  ASSERT_EQ(pile.Init(40, 40, 101), kInitPlaced);
+  CThief t;
+  ASSERT_EQ(t.Init(0, 0, 131), kInitPlaced);
+  Place(t, 40, 40, ThiefState::WalkToBar);
+  t.Pile = &pile;
+  t.SetTarget(40, 40);
+  t.Update();
+  ASSERT_EQ(t.State, ThiefState::Take);
+
+  std::fill(level_.occupancy.begin(), level_.occupancy.end(), 21);
+  CThief late;
+  EXPECT_EQ(late.Init(0, 0, 131), kInitNoRoom);
+  t.Update();
+  t.Update();
+  EXPECT_EQ(t.State, ThiefState::Carry);
+  EXPECT_EQ(pile.Bars[0].CarriedByThief, 1);
+  EXPECT_EQ(pile.Bars[0].Stolen, 0) << "standing on the bar's cell is no exit";
+
+  std::fill(level_.occupancy.begin(), level_.occupancy.end(), 0);
+  t.Update();
+  EXPECT_GE(t.ExitSide, 0);
+  EXPECT_NE(std::make_pair(t.TargetCol, t.TargetRow), std::make_pair(40, 40));
+}
+
 TEST_F(ThiefTest, WalkingReplansAroundACharacterOnTheNextCell) {
   CThief t;
   ASSERT_EQ(t.Init(0, 0, 131), kInitPlaced);
