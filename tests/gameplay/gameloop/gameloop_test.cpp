@@ -224,6 +224,7 @@ TEST_F(GameLoopTest, TheSecondWorkerSetIsUsedForWorker142TwoWorkersOrABell) {
       {{141}, 0, 141}, {{142}, 0, 142}, {{141, 141}, 0, 142}, {{141, 119}, 0, 142}, {{141, 21}, 1, 142}, {{21}, 0, 141},
   };
   for (const Case& c : cases) {
+    loop_.reset();  // a level object's constructor forgets the object grid
     loop_ = std::make_unique<CGameLoop>();
     loop_->AllocGrids(Grass);
     loop_->InitGame = new CInitGame();
@@ -654,6 +655,7 @@ TEST_F(GameLoopTest, TheStampedeBlastsWithSmallRadiiAndGivesTheBombsBack) {
 
 TEST_F(GameLoopTest, TheHintsSwitchIsReadWhenPlayBeginsIfTheSettingsFolderCameLater) {
   SettingsFolder.Clear();
+  loop_.reset();
   loop_ = std::make_unique<CGameLoop>();
   loop_->AllocGrids(Grass);
   EXPECT_TRUE(loop_->ShowHints);  // nothing to read yet
