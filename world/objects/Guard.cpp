@@ -43,8 +43,7 @@ int CGuard::Init(int col, int row, int) {
   ChaseSpeed = GuardSprites.RunSpeed;
   FiringSpeed = GuardSprites.FiringSpeed;
   const PlacementRecord& p = GuardSprites.Placement;
-  const RECT& r = GuardSprites.HitRect;
-  HitRect = RECT{r.left + p.MoveX, r.top + p.MoveY, r.right + p.MoveX, r.bottom + p.MoveY};
+  HitRect = OffsetArea(GuardSprites.HitRect, p.MoveX, p.MoveY);
 
   AttackAnim = GuardSprites.AttackAnim;
   AttentionAnim = GuardSprites.AttentionAnim;

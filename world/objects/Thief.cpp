@@ -1,5 +1,7 @@
 #include "world/objects/Thief.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -50,6 +52,14 @@ RECT RelativeToSprite(const CGameObject& o, int left, int top, int right, int bo
     return static_cast<LONG>(v);
   };
   return RECT{rel(left - ox), rel(top - oy), rel(right - ox), rel(bottom - oy)};
+}
+
+RECT OffsetArea(RECT area, int32_t dx, int32_t dy) {
+  auto add = [](LONG v, int32_t d) {
+    const int64_t sum = int64_t{v} + d;
+    return static_cast<LONG>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+  };
+  return RECT{add(area.left, dx), add(area.top, dy), add(area.right, dx), add(area.bottom, dy)};
 }
 
 int DirectionIndex8(int degrees) {
@@ -185,7 +195,7 @@ CThief::CThief() {
       const LONG right = ReadRectValue(base + "_Right", "");
       const LONG top = ReadRectValue(base + "_Top", "");
       const LONG bottom = ReadRectValue(base + "_Bottom", "");
-      ThiefRects.push_back(RECT{left + p.MoveX, top + p.MoveY, right + p.MoveX, bottom + p.MoveY});
+      ThiefRects.push_back(OffsetArea(RECT{left, top, right, bottom}, p.MoveX, p.MoveY));
     }
   }
   ++InstanceCount;

@@ -46,6 +46,9 @@ void WalkTowardsTarget(const CharacterWalk& walk, double speed, const WalkRules&
 // grid; a bounded number of draws, then the fallback cell.
 POINT PickInnerCell(int topMargin, const uint8_t* grid, POINT fallback);
 
+// A hit area moved by a placement's offsets, saturating: both come from the definition files.
+RECT OffsetArea(RECT area, int32_t dx, int32_t dy);
+
 // Sheet index of a facing in an eight-direction set (left, right, up, down, dl, dr, ul, ur) and a
 // four-direction set (dl, dr, ul, ur).
 int DirectionIndex8(int degrees);

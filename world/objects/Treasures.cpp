@@ -1,5 +1,8 @@
 #include "world/objects/Treasures.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/crt/crt.h"
 #include "platform/ini/ini.h"
 #include "world/GameShared.h"
@@ -53,8 +56,9 @@ int CTreasures::Init(int col, int row, int code) {
   }
 
   const char* section = gold ? "GOLDBAR" : "SILVERBAR";
-  AnimWaitMin = GetPrivateProfileIntA(section, "AnimWaitMin", 170, kObjectsIni);
-  AnimWaitMax = GetPrivateProfileIntA(section, "AnimWaitMax", 510, kObjectsIni);
+  // Read unsigned; kept within int so that every pause converts back to a whole number of ticks.
+  AnimWaitMin = std::min<UINT>(GetPrivateProfileIntA(section, "AnimWaitMin", 170, kObjectsIni), INT_MAX);
+  AnimWaitMax = std::min<UINT>(GetPrivateProfileIntA(section, "AnimWaitMax", 510, kObjectsIni), INT_MAX);
 
   Remove = false;
   TypeId = ObjectType::Treasures;

@@ -177,6 +177,20 @@ TEST_F(TreasuresTest, SilverShineStopsThenRestsAWholeNumberOfTicks) {
   }
 }
 
+TEST_F(TreasuresTest, ANegativePauseBoundStaysAWholeNumberOfTicks) {
+  GameFolder::WriteText("data\\config\\objects.ini", "[SILVERBAR]\r\nAnimWaitMin=-1\r\nAnimWaitMax=-1\r\n");
+  TreasureSprites.SilverLeftAnim = Shine();
+  PlaceTreasure(0, 10, 20, 1, 102);
+  CTreasures pile;
+  ASSERT_EQ(pile.Init(10, 20, 102), kInitPlaced);
+  GameFolder::WriteText("data\\config\\objects.ini", "");
+  EXPECT_EQ(pile.AnimWaitMin, 2147483647) << "read unsigned, kept within int";
+  pile.Bars[0].AtPile = 0;
+  pile.BarAnimations[0].Frame = 3;
+  pile.Render();
+  EXPECT_EQ(pile.BarWaitTimers[0], 2147483647);
+}
+
 TEST_F(TreasuresTest, GoldShineWrappingPastItsLastFrameShinesAgainWithoutRest) {
   TreasureSprites.GoldLeftAnim = Shine();
   PlaceTreasure(0, 10, 20, 1, 101);
