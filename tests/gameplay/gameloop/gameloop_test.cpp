@@ -759,4 +759,29 @@ TEST_F(GameLoopTest, TheEdgeArrowFadesInWhileACarryingThiefIsBeyondTheScreenEdge
   EXPECT_EQ(loop_->LeftArrowAlpha, 10);
 }
 
+TEST_F(GameLoopTest, APumpUseCountsOnceForItsComboHoweverManyThievesItPumps) {
+  CursorX = 400;
+  CursorY = 300;
+  auto* first = Add(new ProbeThief());
+  auto* second = Add(new ProbeThief());
+  auto* running = Add(new ProbeThief());
+  running->State = ThiefState::RunAway;
+  CThief::ThiefRects = {RECT{-5000, -5000, 5000, 5000}};  // every thief lies under the pointer
+  for (int use = 1; use <= 5; ++use) {
+    first->State = second->State = ThiefState::WalkToBar;
+    loop_->Cursor.PumpRequest = 1;
+    loop_->ApplyItemRequests();
+    EXPECT_EQ(first->State, ThiefState::Pumped);
+    EXPECT_EQ(second->State, ThiefState::Pumped);
+    EXPECT_EQ(loop_->Cursor.PumpComboCount, use % 5);
+    EXPECT_EQ(loop_->Cursor.PumpRequest, 0);
+  }
+  EXPECT_EQ(running->State, ThiefState::RunAway);
+  EXPECT_EQ(GameScore, 300);
+  // A use that pumps nobody does not count.
+  loop_->Cursor.PumpRequest = 1;
+  loop_->ApplyItemRequests();
+  EXPECT_EQ(loop_->Cursor.PumpComboCount, 0);
+}
+
 }  // namespace
