@@ -66,7 +66,9 @@ std::vector<double> CutIntoSubSteps(double frameStep) {
 
 int32_t ShareBonuses(int32_t bonusCount, int32_t houseRockCount) {
   if (houseRockCount >= bonusCount) return 3;
-  return static_cast<int32_t>(static_cast<double>(bonusCount) / houseRockCount + 1.0);
+  // Without houses or rocks nothing drops bonuses; the count comes from the pack, so keep the share an int.
+  if (houseRockCount <= 0) return 3;
+  return static_cast<int32_t>(std::min(static_cast<double>(bonusCount) / houseRockCount + 1.0, 2147483647.0));
 }
 
 int32_t ThiefHitPoints(int32_t power) {
@@ -156,10 +158,13 @@ void CGameLoop::StartLevel() {
       if (object->TypeId != ObjectType::Treasures) continue;
       auto* pile = static_cast<CTreasures*>(object);
       if (pile->Code != 101) continue;
-      if (pile->Bars.size() >= 2) {
+      // A pile of one bar (the pack decides) lays out only that one.
+      if (pile->Bars.size() >= 1) {
         pile->Bars[0].Col = pile->Col - 10;
         pile->Bars[0].Row = pile->Row - 10;
         pile->Bars[0].AtPile = 0;
+      }
+      if (pile->Bars.size() >= 2) {
         pile->Bars[1].Col = pile->Col;
         pile->Bars[1].Row = pile->Row + 9;
         pile->Bars[1].AtPile = 0;

@@ -47,7 +47,15 @@ TEST(GameLoopRulesTest, BonusesAreSharedAmongHousesAndRocks) {
   struct Case {
     int bonuses, objects, expected;
   };
-  const Case cases[] = {{10, 4, 3}, {3, 5, 3}, {12, 3, 5}, {4, 4, 3}, {7, 2, 4}, {0, 0, 3}};
+  const Case cases[] = {{10, 4, 3},
+                        {3, 5, 3},
+                        {12, 3, 5},
+                        {4, 4, 3},
+                        {7, 2, 4},
+                        {0, 0, 3},
+                        // Counts from a pack: no house or rock to share among, and the largest count.
+                        {5, 0, 3},
+                        {2147483647, 1, 2147483647}};
   for (const Case& c : cases)
     EXPECT_EQ(ShareBonuses(c.bonuses, c.objects), c.expected) << c.bonuses << "/" << c.objects;
 }
@@ -280,6 +288,13 @@ TEST_F(GameLoopTest, TheWorkersLevelStartsWithTwoGoldBarsLyingLoose) {
   EXPECT_EQ(bars[1].AtPile, 0);
   EXPECT_EQ(bars[2].AtPile, 1);
   EXPECT_EQ(bars[0].OnMap, 1);
+
+  // A pile of a single bar lays out just that one.
+  loop_->AllocGrids(Grass);
+  PutPile(0, 25, 25, 101, 1);
+  loop_->StartLevel();
+  ASSERT_EQ(loop_->Hints.GoldPile->Bars.size(), 1u);
+  EXPECT_EQ(loop_->Hints.GoldPile->Bars[0].Col, 15);
 }
 
 TEST_F(GameLoopTest, EveryObjectRunsOncePerSubStepAlsoInAPausedFrame) {
