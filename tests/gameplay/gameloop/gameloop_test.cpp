@@ -799,4 +799,30 @@ TEST_F(GameLoopTest, APumpUseCountsOnceForItsComboHoweverManyThievesItPumps) {
   EXPECT_EQ(loop_->Cursor.PumpComboCount, 0);
 }
 
+TEST_F(GameLoopTest, ThievesAndGuardsSeeEveryOtherCharacterAndWorkersOnlyTheScenery) {
+  pOccupancyGrid[5 * kW + 5] = 21;  // a tree's cell
+  auto* thief = Add(new ProbeThief());
+  auto* guard = Add(new ProbeGuard());
+  auto* worker = Add(new ProbeWorker());
+  thief->CellCol = 10, thief->CellRow = 10;
+  guard->CellCol = 20, guard->CellRow = 20;
+  worker->CellCol = 30, worker->CellRow = 30;
+  auto marked = [] {
+    std::vector<int> cells;
+    for (int i = 0; i < kW * kW; ++i)
+      if (pCharacterGrid[i]) cells.push_back(pCharacterGrid[i]);
+    std::sort(cells.begin(), cells.end());
+    return cells;
+  };
+  std::vector<int> seenByThief, seenByGuard, seenByWorker;
+  thief->onUpdate = [&] { seenByThief = marked(); };
+  guard->onUpdate = [&] { seenByGuard = marked(); };
+  worker->onUpdate = [&] { seenByWorker = marked(); };
+  SubStep = 1.0;
+  loop_->UpdateObjects();
+  EXPECT_EQ(seenByThief, (std::vector<int>{21, 141, 151}));
+  EXPECT_EQ(seenByGuard, (std::vector<int>{21, 131, 141}));
+  EXPECT_EQ(seenByWorker, (std::vector<int>{21}));
+}
+
 }  // namespace
