@@ -20,6 +20,7 @@
 #include "world/SpriteTables.h"
 #include "world/objects/Bonus.h"
 #include "world/objects/Elephant.h"
+#include "world/objects/Lake.h"
 #include "world/objects/Tornado.h"
 #include "world/objects/Treasures.h"
 
@@ -823,6 +824,46 @@ TEST_F(GameLoopTest, ThievesAndGuardsSeeEveryOtherCharacterAndWorkersOnlyTheScen
   EXPECT_EQ(seenByThief, (std::vector<int>{21, 141, 151}));
   EXPECT_EQ(seenByGuard, (std::vector<int>{21, 131, 141}));
   EXPECT_EQ(seenByWorker, (std::vector<int>{21}));
+}
+
+TEST_F(GameLoopTest, FullPowerOnHousesRocksAndTheLakeEarnsFivePoints) {
+  using Lake = Probe<CLakeItem, ObjectType::Lake>;
+  struct Case {
+    ObjectType type;
+    int power, points;
+  };
+  const Case cases[] = {{ObjectType::House, 63, 5}, {ObjectType::House, 62, 0}, {ObjectType::Rock, 63, 5},
+                        {ObjectType::Rock, 50, 0},  {ObjectType::Lake, 63, 5},  {ObjectType::Lake, 10, 0}};
+  for (const Case& c : cases) {
+    DestroyObjects();
+    loop_->Hints.Pending[7] = 1;
+    if (c.type == ObjectType::House)
+      Add(new ProbeHouse(30))->Code = 33;
+    else if (c.type == ObjectType::Rock)
+      Add(new ProbeRock(30));
+    else
+      Add(new Lake(30));
+    EXPECT_EQ(Click(c.power), c.points) << static_cast<int>(c.type) << " at " << c.power;
+    // Knocking a house at full power is what the house hint asks for.
+    EXPECT_EQ(loop_->Hints.Pending[7], c.type == ObjectType::House && c.power == 63 ? 0 : 1);
+  }
+}
+
+TEST_F(GameLoopTest, AStrongHitShakesTheFirstHiddenItemOutOfATree) {
+  auto* tree = Add(new ProbeTree(30));
+  auto* first = Add(new CItems());
+  auto* second = Add(new CItems());
+  first->Init(5, 5, 111);
+  second->Init(5, 5, 116);
+  first->State = second->State = ItemHidden;
+  tree->HiddenItems = {first, second};
+  Click(45);
+  EXPECT_EQ(tree->HiddenItems.size(), 2u);
+  Click(46);
+  EXPECT_EQ(first->State, ItemJumping);
+  EXPECT_EQ(second->State, ItemHidden);
+  EXPECT_EQ(tree->HiddenItems, std::vector<CItems*>{second});
+  EXPECT_EQ(loop_->Hints.TreeItemsReleased, 1);
 }
 
 }  // namespace
