@@ -185,6 +185,27 @@ TEST_F(GuardTest, ReachingAChasedThiefAttacksAndSendsItOffWithoutItsBar) {
   EXPECT_TRUE(g.State == GuardState::Chase || g.State == GuardState::Stand);
 }
 
+TEST_F(GuardTest, OutsideTheLevelAnAttackEndsStandingHalfTheTimeExceptOnLevelsSixAndSeven) {
+  for (int level : {0, 6}) {
+    CurrentLevelIndex = level;
+    int stood = 0;
+    for (int i = 0; i < 100; ++i) {
+      CGuard g;
+      ASSERT_EQ(g.Init(2, 40, 151), kInitPlaced);
+      ASSERT_FALSE(IsInLevelRect(2, 40, true, true));
+      g.State = GuardState::Attack;
+      g.Update();
+      stood += g.State == GuardState::Stand;
+    }
+    if (level == 6) {
+      EXPECT_EQ(stood, 0);
+    } else {
+      EXPECT_GT(stood, 30);
+      EXPECT_LT(stood, 70);
+    }
+  }
+}
+
 TEST_F(GuardTest, AChaseEndsWhenTheThiefNoLongerCarries) {
   CThief thief;
   ASSERT_EQ(thief.Init(0, 0, 131), kInitPlaced);
