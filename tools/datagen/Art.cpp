@@ -174,6 +174,16 @@ void ButtonBar(cairo_t* cr, double x0, double x1, double top, double h, Rgb ligh
 
 }  // namespace
 
+void DrawGoldBar(cairo_t* cr, double x, double y, double scale) { GoldBar(cr, x, y, scale); }
+void DrawSilverFish(cairo_t* cr, double x, double y, double scale, bool facingLeft) {
+  Fish(cr, x, y, scale, facingLeft);
+}
+void PathEllipse(cairo_t* cr, double cx, double cy, double rx, double ry) { Ellipse(cr, cx, cy, rx, ry); }
+void DrawGroundShadow(cairo_t* cr, double x, double y, double rx, double ry) { GroundShadow(cr, x, y, rx, ry); }
+void FillSolid(cairo_t* cr, Rgb light, Rgb dark, double y0, double y1, double outline) {
+  Solid(cr, light, dark, y0, y1, outline);
+}
+
 void DrawTree(cairo_t* cr, double x, double y, double s) {
   GroundShadow(cr, x, y, 34 * s, 11 * s);
   cairo_new_path(cr);

@@ -1,11 +1,14 @@
 #include "tools/datagen/Generator.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -14,6 +17,7 @@
 #include "tools/datagen/Canvas.h"
 #include "tools/datagen/DdsWriter.h"
 #include "tools/datagen/FontMaker.h"
+#include "tools/datagen/GameArt.h"
 #include "tools/datagen/Ground.h"
 #include "tools/datagen/LevelSource.h"
 #include "tools/datagen/StringTable.h"
@@ -96,6 +100,36 @@ std::vector<PictureRecipe> PictureRecipes() {
                        PictureParams{world, item, 0}});
   }
   table.push_back({"Data/editor/grid.dds", 128, 64, false, DrawCellGrid});
+
+  // Scenery of the map.
+  const std::string objects = "Data/game/objects/";
+  for (int k = 0; k < 4; ++k) {
+    const std::string stem = objects + "tree" + std::to_string(k + 1);
+    table.push_back({stem + ".dds", 128, 160, false, DrawTreePicture, PictureParams{.subject = k}});
+    table.push_back({stem + "_burned.dds", 128, 160, false, DrawTreePicture, PictureParams{.subject = k, .action = 1}});
+    table.push_back({stem + "_stump.dds", 64, 48, false, DrawTreePicture, PictureParams{.subject = k, .action = 2}});
+  }
+  for (int k = 0; k < 5; ++k) {
+    const std::string stem = objects + "house" + std::to_string(k + 1);
+    for (int mirrored = 0; mirrored < 2; ++mirrored) {
+      const std::string r = mirrored ? "_r" : "";
+      table.push_back(
+          {stem + r + ".dds", 192, 192, false, DrawHousePicture, PictureParams{.subject = k, .direction = mirrored}});
+      table.push_back({stem + "_destroyed" + r + ".dds", 192, 192, false, DrawHousePicture,
+                       PictureParams{.subject = k, .action = 1, .direction = mirrored}});
+    }
+  }
+  for (int k = 0; k < 3; ++k) {
+    table.push_back({objects + "rock" + std::to_string(k + 1) + ".dds", 128, 96, false, DrawRockPicture,
+                     PictureParams{.subject = k}});
+    table.push_back({objects + "rock_explosed" + std::to_string(k + 1) + ".dds", 128, 96, false, DrawRockPicture,
+                     PictureParams{.subject = k, .action = 1}});
+  }
+  for (int k = 0; k < 6; ++k)
+    table.push_back({objects + "fence" + std::to_string(k + 1) + ".dds", 128, 128, false, DrawFencePicture,
+                     PictureParams{.subject = k}});
+  table.push_back({"Data/game/cursors/power.dds", 64, 16, false, DrawPowerBar});
+  table.push_back({"Data/game/cursors/power_empty.dds", 64, 16, false, DrawPowerBar, PictureParams{.action = 1}});
   table.push_back({"Data/game/interface/border_h.dds", 128, 32, false, DrawBorderPiece, PictureParams{0, 0, 0}});
   table.push_back({"Data/game/interface/border_v.dds", 32, 128, false, DrawBorderPiece, PictureParams{0, 1, 0}});
   return table;
@@ -105,6 +139,218 @@ JobResult MakePicture(const PictureRecipe& recipe) {
   Canvas canvas(recipe.width, recipe.height);
   recipe.draw(canvas.cr(), recipe.width, recipe.height, recipe.params);
   return {{{recipe.path, EncodeDds(recipe.width, recipe.height, canvas.Pixels(), recipe.opaque)}}, {}};
+}
+
+// An animation sheet: its frame layout comes from the animation keys of an INI file under data/config, so
+// the picture and the keys the game reads can never disagree.
+struct SheetRecipe {
+  std::string path;  // below the game folder
+  std::string ini, section, anim;
+  FrameFunction draw;
+  PictureParams params{};
+};
+
+std::vector<SheetRecipe> SheetRecipes() {
+  std::vector<SheetRecipe> table;
+  const std::string game = "Data/game/";
+  const char* suffix8[8] = {"_l", "_r", "_u", "_d", "_dl", "_dr", "_ul", "_ur"};
+  // Four-direction sets use the diagonal half of the eight (indices 4 to 7).
+  auto set = [&](const std::string& base, int count, const char* section, const char* anim, int subject,
+                 int action) {
+    for (int d = 8 - count; d < 8; ++d)
+      table.push_back({base + suffix8[d] + ".dds", "characters.ini", section, anim, DrawCharacterFrame,
+                       PictureParams{.subject = subject, .action = action, .direction = d}});
+  };
+  auto one = [&](const std::string& path, const char* section, const char* anim, int subject, int action) {
+    table.push_back({path, "characters.ini", section, anim, DrawCharacterFrame,
+                     PictureParams{.subject = subject, .action = action, .direction = 3}});
+  };
+  const std::string thief = game + "characters/thief/";
+  set(thief + "Attention", 8, "Thief", "Attention", kThiefCat, kActAttention);
+  set(thief + "walk", 8, "THIEF", "Walk", kThiefCat, kActWalk);
+  set(thief + "run", 8, "THIEF", "Run", kThiefCat, kActRun);
+  set(thief + "take", 8, "THIEF", "Take", kThiefCat, kActTake);
+  set(thief + "Take2", 8, "THIEF", "Take", kThiefCat, kActTake2);
+  set(thief + "carry", 8, "THIEF", "Carry", kThiefCat, kActCarry);
+  set(thief + "Carry2", 8, "THIEF", "Carry", kThiefCat, kActCarry2);
+  one(thief + "pumping.dds", "THIEF", "Pumping", kThiefCat, kActPumping);
+  one(thief + "ShellShocked.dds", "THIEF", "ShellShocked", kThiefCat, kActShellShocked);
+  one(thief + "Fall.dds", "THIEF", "Fall", kThiefCat, kActFall);
+  one(thief + "Fly.dds", "THIEF", "Fly", kThiefCat, kActFly);
+  for (int subject : {kWorkerVorlo, kWorkerFriend}) {
+    const std::string dir = game + (subject == kWorkerVorlo ? "characters/worker/" : "characters/worker2/");
+    set(dir + "stand", 4, "WORKER", "Stand", subject, kActStand);
+    set(dir + "walk", 8, "WORKER", "Walk", subject, kActWalk);
+    set(dir + "take", 8, "WORKER", "Take", subject, kActTake);
+    set(dir + "carry", 8, "WORKER", "Carry", subject, kActCarry);
+    set(dir + "Carry2", 8, "WORKER", "Carry", subject, kActCarry2);
+    set(dir + "firing", 8, "WORKER", "Firing", subject, kActFiring);
+    set(dir + "Attention", 4, "WORKER", "Attention", subject, kActAttention);
+    one(dir + "ShellShocked.dds", "WORKER", "ShellShocked", subject, kActShellShocked);
+    one(dir + "Fall.dds", "WORKER", "Fall", subject, kActFall);
+  }
+  const std::string guard = game + "characters/guard/";
+  set(guard + "Attack", 8, "GUARD", "Attack", kGuardDog, kActAttack);
+  set(guard + "Attention", 4, "GUARD", "Attention", kGuardDog, kActAttention);
+  set(guard + "Firing", 8, "GUARD", "Firing", kGuardDog, kActFiring);
+  set(guard + "run", 8, "GUARD", "Run", kGuardDog, kActRun);
+  set(guard + "Stand", 4, "GUARD", "Stand", kGuardDog, kActStand);
+  set(guard + "Sleep", 4, "GUARD", "Sleep", kGuardDog, kActSleep);
+  set(guard + "ToSleep", 4, "GUARD", "ToSleep", kGuardDog, kActToSleep);
+  one(guard + "ShellShocked.dds", "GUARD", "ShellShocked", kGuardDog, kActShellShocked);
+  one(guard + "Fall.dds", "GUARD", "Fall", kGuardDog, kActFall);
+  table.push_back({game + "characters/elephant/run.dds", "characters.ini", "ELEPHANT", "Run", DrawElephantFrame});
+
+  const std::string objects = game + "objects/";
+  for (int k = 0; k < 4; ++k) {
+    const std::string name = "Lake" + std::to_string(k + 1);
+    table.push_back({objects + "lake" + std::to_string(k + 1) + ".dds", "objects.ini", name, name, DrawLakeFrame,
+                     PictureParams{.subject = k}});
+  }
+  table.push_back({objects + "gold_bars.dds", "objects.ini", "GOLDBAR", "GoldBar", DrawPileFrame});
+  table.push_back({objects + "silver_bars.dds", "objects.ini", "SILVERBAR", "SilverBar", DrawPileFrame,
+                   PictureParams{.subject = 1}});
+  table.push_back({objects + "gold_l.dds", "objects.ini", "GOLDLEFT", "Left", DrawLyingBarFrame});
+  table.push_back({objects + "silver_l.dds", "objects.ini", "SILVERLEFT", "Left", DrawLyingBarFrame,
+                   PictureParams{.subject = 1}});
+
+  const char* items[10] = {"bomb", "pump", "torch", "box", "hammer", "tornado", "bell", "whistle", "speaker", "flute"};
+  const char* itemSections[10] = {"BOMB",    "PUMP", "TORCH",   "BOX",     "HAMMER",
+                                  "TORNADO", "BELL", "WHISTLE", "SPEAKER", "FLUTE"};
+  for (int i = 0; i < 10; ++i) {
+    const std::string stem = game + "items/" + items[i];
+    table.push_back({stem + "_in_map.dds", "items.ini", itemSections[i], "InMap", DrawItemFrame,
+                     PictureParams{.subject = i}});
+    table.push_back({stem + "_in_menu.dds", "items.ini", itemSections[i], "InMenu", DrawItemFrame,
+                     PictureParams{.subject = i, .action = 1}});
+  }
+  table.push_back({game + "items/tornado_go_in_map.dds", "items.ini", "TORNADO", "GoInMap", DrawTornadoFrame});
+
+  const char* cursorFiles[22] = {"interface",     "noaction", "hit",          "getitem", "bomb",
+                                 "pump",          "pump_start", "torch",      "torch_start", "box",
+                                 "box_start",     "hammer",   "hammer_start", "tornado", "bell",
+                                 "bell_start",    "whistle",  "whistle_start", "speaker", "speaker_start",
+                                 "flute",         "flute_start"};
+  const char* cursorAnims[22] = {"Interface",       "NoAction",         "Hit",           "GetItem",
+                                 "ItemBomb",        "ItemPump",         "ItemPumpStart", "ItemTorch",
+                                 "ItemTorchStart",  "ItemBox",          "ItemBoxStart",  "ItemHammer",
+                                 "ItemHammerStart", "ItemTornado",      "ItemBell",      "ItemBellStart",
+                                 "ItemWhistle",     "ItemWhistleStart", "ItemSpeaker",   "ItemSpeakerStart",
+                                 "ItemFlute",       "ItemFluteStart"};
+  for (int i = 0; i < 22; ++i)
+    table.push_back({game + "cursors/cursor_" + cursorFiles[i] + ".dds", "cursor.ini", "CURSOR", cursorAnims[i],
+                     DrawCursorFrame, PictureParams{.subject = i}});
+
+  const char* bonusFiles[11] = {"fish_angry", "turtle",   "dummi",    "dummi000", "dummi001", "dummi002",
+                                "dummi003",   "dummi004", "dummi005", "dummi006", "dummi007"};
+  const char* bonusSections[11] = {"AngryFish", "Turtle", "Dummi",  "Dummi0", "Dummi1", "Dummi2",
+                                   "Dummi3",    "Dummi4", "Dummi5", "Dummi6", "Dummi7"};
+  for (int i = 0; i < 11; ++i)
+    table.push_back({game + "bonuses/" + bonusFiles[i] + ".dds", "bonuses.ini", bonusSections[i], "InMap",
+                     DrawBonusFrame, PictureParams{.subject = i}});
+
+  const std::string fx = game + "effects/";
+  auto effect = [&](const std::string& file, const char* ini, const char* section, const char* anim, int subject,
+                    int variant = 0) {
+    table.push_back({fx + file, ini, section, anim, DrawEffectFrame, PictureParams{.subject = subject, .action = variant}});
+  };
+  effect("birdcircle.dds", "commoneffects.ini", "COMMONEFFECTS", "BirdCircle", kFxBirdCircle);
+  effect("dust.dds", "commoneffects.ini", "COMMONEFFECTS", "Dust", kFxDust);
+  effect("spark01.dds", "commoneffects.ini", "COMMONEFFECTS", "Spark", kFxSpark);
+  effect("spark02.dds", "commoneffects.ini", "COMMONEFFECTS", "BonusStar", kFxBonusStar);
+  effect("zzz.dds", "characters.ini", "GUARD", "ZZZ", kFxZzz);
+  effect("leaf01.dds", "effect.ini", "TREELEAF", "Leaf", kFxLeaf);
+  effect("bird01.dds", "effect.ini", "TREEBIRD", "Bird", kFxBird);
+  for (int k = 0; k < 4; ++k)
+    effect("much_leafs0" + std::to_string(k + 1) + ".dds", "effect.ini", "TREEMUCHLEAFS", "Leaf", kFxMuchLeafs, k);
+  effect("eyes01.dds", "effect.ini", "HOUSEEYES", "Eyes", kFxEyes);
+  effect("lake_splash.dds", "effect.ini", "LAKESPLASH", "LakeSplash", kFxSplash);
+  effect("lake_bubble.dds", "effect.ini", "LAKEBUBBLE", "LakeBubble", kFxBubble);
+  const char* parts[3] = {"Part1", "Part2", "Part3"};
+  for (int piece = 0; piece < 3; ++piece) {
+    const std::string n = "part0" + std::to_string(piece + 1);
+    for (int k = 0; k < 5; ++k)
+      effect(n + "_house" + std::to_string(k + 1) + ".dds", "effect.ini", "HOUSEBOARD", parts[piece], kFxBoard,
+             k * 3 + piece);
+    effect(n + "_rock.dds", "effect.ini", "ROCKSTONE", parts[piece], kFxStone, piece);
+  }
+  effect("smoke01.dds", "effect.ini", "BOMB", "Bomb", kFxSmoke);
+  effect("lightfield.dds", "effect.ini", "LIGHTFIELD", "LightField", kFxLightField);
+  return table;
+}
+
+// The INI files under data/config, parsed the way the game's reader sees them: sections and keys without
+// regard to case, the first occurrence of a key counting.
+class IniText {
+ public:
+  explicit IniText(const std::string& text) {
+    std::string section;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+      if (line[0] == '[') {
+        section = Lower(line.substr(1, line.find(']') - 1));
+        continue;
+      }
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      values_.emplace(section + "\n" + Lower(line.substr(0, eq)), line.substr(eq + 1));
+    }
+  }
+  bool Int(const std::string& section, const std::string& key, int& out) const {
+    auto it = values_.find(Lower(section) + "\n" + Lower(key));
+    if (it == values_.end()) return false;
+    out = std::atoi(it->second.c_str());
+    return true;
+  }
+
+ private:
+  static std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  }
+  std::map<std::string, std::string> values_;
+};
+
+JobResult MakeSheet(const SheetRecipe& recipe, const fs::path& configDir) {
+  JobResult r;
+  std::string text;
+  const fs::path ini = configDir / recipe.ini;
+  if (!ReadText(ini, text)) {
+    r.errors.push_back(ini.string() + ": cannot be read");
+    return r;
+  }
+  const IniText keys(text);
+  int last = 0, inLine = 0, fw = 0, fh = 0;
+  const std::string a = recipe.anim;
+  if (!keys.Int(recipe.section, a + "_NumFrames", last) || !keys.Int(recipe.section, a + "_FramesInLine", inLine) ||
+      !keys.Int(recipe.section, a + "_FrameWidth", fw) || !keys.Int(recipe.section, a + "_FrameHeight", fh)) {
+    r.errors.push_back(ini.string() + ": [" + recipe.section + "] " + a + " lacks a frame layout key, needed by " +
+                       recipe.path);
+    return r;
+  }
+  const int width = inLine * fw, frames = last + 1;
+  // Pages are square and as wide as the sheet: a frame must not straddle two of them.
+  if (last < 0 || inLine <= 0 || fw <= 0 || fh <= 0 || (width & (width - 1)) != 0 || width > 2048 || width % fh) {
+    r.errors.push_back(ini.string() + ": [" + recipe.section + "] " + a +
+                       ": FramesInLine x FrameWidth must be a power of two up to 2048 that FrameHeight divides");
+    return r;
+  }
+  const int height = (frames + inLine - 1) / inLine * fh;
+  Canvas canvas(width, height);
+  cairo_t* cr = canvas.cr();
+  for (int f = 0; f < frames; ++f) {
+    cairo_save(cr);
+    cairo_translate(cr, f % inLine * fw, f / inLine * fh);
+    cairo_rectangle(cr, 0, 0, fw, fh);
+    cairo_clip(cr);
+    cairo_new_path(cr);
+    recipe.draw(cr, fw, fh, f, frames, recipe.params);
+    cairo_restore(cr);
+  }
+  r.files.push_back({recipe.path, EncodeDds(width, height, canvas.Pixels(), false)});
+  return r;
 }
 
 struct FontRecipe {
@@ -152,6 +398,9 @@ std::vector<Job> GameDataJobs(const fs::path& dataDir) {
   std::vector<Job> jobs;
   for (const PictureRecipe& recipe : PictureRecipes())
     jobs.push_back({recipe.path, [recipe] { return MakePicture(recipe); }});
+  const fs::path configDir = dataDir / "config";
+  for (const SheetRecipe& recipe : SheetRecipes())
+    jobs.push_back({recipe.path, [recipe, configDir] { return MakeSheet(recipe, configDir); }});
   for (const FontRecipe& recipe : FontRecipes()) jobs.push_back({recipe.stem, [recipe] { return MakeFont(recipe); }});
 
   for (const fs::path& ini : Listing(dataDir / "config", ".ini"))
