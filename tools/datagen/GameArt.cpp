@@ -1316,4 +1316,523 @@ void DrawEffectFrame(cairo_t* cr, int w, int h, int frame, int frames, const Pic
       break;
   }
 }
+
+// ---- HUD, panels and hints ----
+
+void DrawHudPicture(cairo_t* cr, int w, int h, const PictureParams& p) {
+  const double cx = w / 2.0, cy = h / 2.0;
+  switch (p.subject) {
+    case 0:
+    case 1:
+      DrawPanel(cr, 3, 3, w - 6, h - 6, (h - 6) / 2.0);
+      for (int side = -1; side <= 1; side += 2)
+        Star(cr, cx + side * (w / 2.0 - 18), cy, 6, 0, p.subject == 1 ? kGoldLight : Hex(0xC9D6E0));
+      break;
+    case 2:
+    case 3:
+      if (p.subject == 3) cairo_push_group(cr);
+      DrawGoldBar(cr, cx - 14, cy + 7, 0.7);
+      if (p.subject == 3) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, 0.3);
+      }
+      break;
+    case 4:
+    case 5:
+      if (p.subject == 5) cairo_push_group(cr);
+      DrawSilverFish(cr, cx + 2, cy, 0.55, false);
+      if (p.subject == 5) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, 0.3);
+      }
+      break;
+    default:  // the flash of a bar being carried off
+      for (int i = 0; i < 8; ++i) {
+        const double a = kTau * i / 8;
+        Line(cr, cx + 8 * std::cos(a), cy + 8 * std::sin(a), cx + (w / 2.0 - 4) * std::cos(a),
+             cy + (h / 2.0 - 4) * std::sin(a), 3, kGoldLight, 0.8);
+      }
+      Star(cr, cx, cy, 12, 0, kWhite);
+      break;
+  }
+}
+
+void DrawItemSlotFrame(cairo_t* cr, int w, int h, int frame, int frames, const PictureParams&) {
+  const double ph = double(frame) / std::max(1, frames), glow = 0.5 + 0.5 * std::sin(kTau * ph);
+  cairo_new_path(cr);
+  Circle(cr, w / 2.0, h / 2.0, w / 2.0 - 4);
+  StrokeOutline(cr, 6, kGoldLight, 0.15 + 0.2 * glow);
+  FillGradient(cr, kPanelTop, kPanelBottom, 4, h - 4, 0.85);
+  StrokeOutline(cr, 3.5);
+  StrokeOutline(cr, 2, kGold);
+  cairo_new_path(cr);
+}
+
+void DrawGamePanel(cairo_t* cr, int w, int h, const PictureParams& p) {
+  DrawPanel(cr, 6, 6, w - 12, h - 12, 24);
+  static const char* kTitles[4] = {"Paused", "How to play", "Level complete!", "Game over"};
+  Words(cr, kTitles[p.subject & 3], w / 2.0, 42, 30, kGoldLight, kGold);
+  switch (p.subject) {
+    case 0: {  // the guard dozing in the corner
+      Coat dog = CoatOf(kGuardDog);
+      cairo_save(cr);
+      cairo_translate(cr, w - 110, h - 110);
+      cairo_scale(cr, 1.3, 1.3);
+      DrawLyingFigure(cr, dog, 0, true, -1);
+      cairo_restore(cr);
+      break;
+    }
+    case 1:
+      Paragraph(cr, p.text, w / 2.0, h / 2.0 - 10, 17, 27);
+      break;
+    case 2:
+      Words(cr, "Treasure saved:", w / 2.0, 84, 17, kWhite, kWhite, false);
+      DrawGoldPile(cr, 70, h - 46, 0.6);
+      DrawFishPile(cr, w - 70, h - 44, 0.6);
+      break;
+    default:
+      DrawCatHead(cr, w / 2.0, 100, 0.55);
+      break;
+  }
+}
+
+void DrawHintPicture(cairo_t* cr, int w, int h, const PictureParams& p) {
+  // A speech bubble with its words and, on the left, the thing it is about.
+  cairo_new_path(cr);
+  PathRoundRect(cr, 3, 3, w - 6, h - 6, 16);
+  DropShadow(cr, 2, 3, 0.35);
+  FillGradient(cr, Hex(0xFFFDF2), Hex(0xF2E6C4), 3, h - 3);
+  StrokeOutline(cr, 3);
+  StrokeOutline(cr, 1.5, kGold);
+  cairo_new_path(cr);
+  const double ix = 34, iy = h / 2.0;
+  switch (p.subject) {
+    case 0:
+    case 11:
+    case 14:
+      DrawGoldBar(cr, ix - 16, iy + 6, 0.8);
+      break;
+    case 15:
+      DrawSilverFish(cr, ix, iy, 0.6, false);
+      break;
+    case 1:
+    case 5:
+    case 12:
+    case 13:
+      DrawCatHead(cr, ix, iy, 0.36);
+      break;
+    case 2:
+      Pointer(cr, ix - 6, iy - 14, 0);
+      break;
+    case 3:
+      DrawItemIcon(cr, ix, iy, 40, 1);
+      break;
+    case 4:
+      DrawItemIcon(cr, ix, iy, 40, 0);
+      break;
+    case 6:
+      DrawTree(cr, ix, iy + 30, 0.55);
+      break;
+    case 7:
+      DrawHouse(cr, ix, iy + 20, 0.34);
+      break;
+    case 8: {
+      PictureParams worker{.subject = kWorkerVorlo, .action = kActStand, .direction = 3};
+      cairo_save(cr);
+      cairo_translate(cr, ix - 32, iy - 36);
+      DrawCharacterFrame(cr, 64, 64, 0, 8, worker);
+      cairo_restore(cr);
+      break;
+    }
+    default: {
+      PictureParams dog{.subject = kGuardDog, .action = p.subject == 10 ? kActSleep : kActStand, .direction = 5};
+      cairo_save(cr);
+      cairo_translate(cr, ix - 32, iy - 36);
+      DrawCharacterFrame(cr, 64, 64, 0, 8, dog);
+      cairo_restore(cr);
+      break;
+    }
+  }
+  if (!p.text) return;
+  std::vector<std::string> lines(1);
+  for (const char* c = p.text; *c; ++c)
+    if (*c == '\n')
+      lines.emplace_back();
+    else
+      lines.back() += *c;
+  const double top = iy - (lines.size() - 1) * 10.0;
+  double size = 14;
+  for (const std::string& line : lines)
+    while (size > 8 && TextWidth(cr, line, size, true) > w - 80) size -= 0.5;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    TextStyle t;
+    t.size = size;
+    t.bold = true;
+    t.top = t.bottom = Hex(0x3A2A1A);
+    t.outline = 0;
+    DrawText(cr, lines[i], 66 + (w - 72) / 2.0, top + 20.0 * i, t);
+  }
+}
+
+void DrawArrowFrame(cairo_t* cr, int w, int h, int frame, int frames, const PictureParams& p) {
+  const double ph = double(frame) / std::max(1, frames), bob = 5 * std::sin(kTau * ph);
+  cairo_save(cr);
+  cairo_translate(cr, w / 2.0, h / 2.0);
+  cairo_rotate(cr, p.subject == 1 ? M_PI / 2 : p.subject == 2 ? -M_PI / 2 : 0);
+  cairo_translate(cr, 0, bob);
+  // pointing down: the tip at the bottom
+  cairo_new_path(cr);
+  cairo_move_to(cr, -8, -24);
+  cairo_line_to(cr, 8, -24);
+  cairo_line_to(cr, 8, 0);
+  cairo_line_to(cr, 18, 0);
+  cairo_line_to(cr, 0, 22);
+  cairo_line_to(cr, -18, 0);
+  cairo_line_to(cr, -8, 0);
+  cairo_close_path(cr);
+  FillSolid(cr, kGoldLight, Hex(0xE0A420), -24, 22, 2.5);
+  cairo_restore(cr);
+  if (p.subject != 0) DrawCatHead(cr, w / 2.0 + (p.subject == 1 ? 12 : -12), h / 2.0, 0.18);
+}
+
+// ---- Menu ----
+
+namespace {
+
+// A small landscape for the level preview: meadow, a few trees, a house, the two piles and the number.
+void PreviewCell(cairo_t* cr, double x, double y, int index) {
+  cairo_save(cr);
+  cairo_rectangle(cr, x, y, 128, 128);
+  cairo_clip(cr);
+  cairo_new_path(cr);
+  PathRoundRect(cr, x + 4, y + 4, 120, 120, 12);
+  FillGradient(cr, kSkyLight, kSky, y + 4, y + 60);
+  cairo_new_path(cr);
+  cairo_move_to(cr, x + 64, y + 40);
+  cairo_line_to(cr, x + 124, y + 72);
+  cairo_line_to(cr, x + 64, y + 104);
+  cairo_line_to(cr, x + 4, y + 72);
+  cairo_close_path(cr);
+  FillSolid(cr, kMeadowLight, kMeadowDark, y + 40, y + 104, 2);
+  unsigned seed = 2166136261u ^ unsigned(index * 16777619u);
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int i = 0; i < 3 + index % 3; ++i) DrawTree(cr, x + 24 + next() % 80, y + 60 + next() % 30, 0.28);
+  if (index % 2) DrawHouse(cr, x + 40 + next() % 50, y + 80, 0.25);
+  DrawGoldPile(cr, x + 44, y + 96, 0.35);
+  DrawFishPile(cr, x + 86, y + 94, 0.35);
+  TextStyle n;
+  n.size = 26;
+  n.top = kGoldLight;
+  n.bottom = kGold;
+  n.outline = 3;
+  DrawText(cr, std::to_string(index + 1), x + 100, y + 24, n);
+  cairo_restore(cr);
+  cairo_new_path(cr);
+  PathRoundRect(cr, x + 4, y + 4, 120, 120, 12);
+  StrokeOutline(cr, 3);
+  StrokeOutline(cr, 1.5, kGold);
+  cairo_new_path(cr);
+}
+
+void HelpIllustration(cairo_t* cr, int page, double x, double y) {
+  switch (page) {
+    case 0:
+      DrawGoldPile(cr, x - 40, y + 20, 0.8);
+      DrawFishPile(cr, x + 40, y + 20, 0.8);
+      break;
+    case 1: {
+      PictureParams cat{.subject = kThiefCat, .action = kActFly, .direction = 1};
+      cairo_save(cr);
+      cairo_translate(cr, x - 64, y - 40);
+      cairo_scale(cr, 1.4, 1.4);
+      DrawCharacterFrame(cr, 64, 64, 1, 8, cat);
+      cairo_restore(cr);
+      Pointer(cr, x + 10, y - 10, 0);
+      break;
+    }
+    case 2:
+      for (int i = 0; i < 5; ++i) DrawItemIcon(cr, x - 80 + i * 40, y, 34, i * 2);
+      break;
+    default: {
+      PictureParams w{.subject = kWorkerVorlo, .action = kActCarry, .direction = 5};
+      PictureParams d{.subject = kGuardDog, .action = kActRun, .direction = 4};
+      cairo_save(cr);
+      cairo_translate(cr, x - 80, y - 44);
+      DrawCharacterFrame(cr, 64, 64, 2, 8, w);
+      cairo_translate(cr, 90, 0);
+      DrawCharacterFrame(cr, 64, 64, 3, 8, d);
+      cairo_restore(cr);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void DrawMenuPicture(cairo_t* cr, int w, int h, const PictureParams& p) {
+  const double cx = w / 2.0, cy = h / 2.0;
+  switch (p.subject) {
+    case kMenuPanel:
+      DrawPanel(cr, 8, 8, w - 16, h - 16, 36);
+      break;
+    case kMenuLogo:
+      DrawGoldPile(cr, cx - 70, h - 14, 0.9);
+      DrawFishPile(cr, cx + 70, h - 12, 0.9);
+      DrawCatHead(cr, cx, h - 46, 0.8);
+      break;
+    case kMenuWords:
+      Words(cr, p.text ? p.text : "", cx, cy, std::min(22.0, h * 0.6), kWhite, Hex(0xF3ECD8));
+      break;
+    case kMenuHelpPage:
+      cairo_new_path(cr);
+      PathRoundRect(cr, 4, 4, w - 8, h - 8, 18);
+      FillGradient(cr, Hex(0x2C3B70), Hex(0x1C2548), 4, h - 4, 0.9);
+      StrokeOutline(cr, 2, kGold, 0.8);
+      cairo_new_path(cr);
+      HelpIllustration(cr, p.action, cx, 70);
+      Paragraph(cr, p.text, cx, 150 + (h - 150) / 2.0 - 12, 17, 26);
+      break;
+    case kMenuOptionsPage: {
+      const char* labels[4] = {"Sound", "Music", "Colours", "Screen sync"};
+      const double rows[4] = {32, 92, 156, 220};
+      for (int i = 0; i < 4; ++i) Words(cr, labels[i], 78, rows[i], 19);
+      break;
+    }
+    case kMenuVolume: {
+      DrawTrough(cr, 2, 6, w - 4, h - 12);
+      cairo_new_path(cr);
+      cairo_move_to(cr, 10, h - 10);
+      cairo_line_to(cr, w - 10, 10);
+      cairo_line_to(cr, w - 10, h - 10);
+      cairo_close_path(cr);
+      cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, w, 0);
+      cairo_pattern_add_color_stop_rgba(g, 0, 0.55, 0.78, 0.25, 0.9);
+      cairo_pattern_add_color_stop_rgba(g, 1, 0.95, 0.76, 0.18, 0.9);
+      cairo_set_source(cr, g);
+      cairo_fill(cr);
+      cairo_pattern_destroy(g);
+      break;
+    }
+    case kMenuKnob:
+      cairo_new_path(cr);
+      Circle(cr, cx, cy, w / 2.0 - 3);
+      FillSolid(cr, kGoldLight, kGoldDark, 3, h - 3, 2.5);
+      cairo_new_path(cr);
+      Circle(cr, cx - 4, cy - 4, 4);
+      Fill(cr, kWhite, 0.6);
+      break;
+    case kMenuWarning:
+      DrawPanel(cr, 6, 6, w - 12, h - 12, 24);
+      DrawCatHead(cr, 70, cy, 0.6);
+      Paragraph(cr, p.text, cx + 40, cy, 18, 28);
+      break;
+    case kMenuPressKey:
+      Words(cr, p.text ? p.text : "", cx, cy, 22, kGoldLight, kGold);
+      break;
+    case kMenuPlayerWindow:
+      DrawTrough(cr, 8, 88, 214, 98);
+      break;
+    case kMenuPlayerSelected:
+      cairo_new_path(cr);
+      PathRoundRect(cr, 12, 124, 206, 24, 8);
+      FillGradient(cr, kGoldLight, kGold, 124, 148, 0.45);
+      StrokeOutline(cr, 1.5, kGold);
+      cairo_new_path(cr);
+      break;
+    case kMenuScrollbar:
+      DrawTrough(cr, 230, 110, 20, 52);
+      break;
+    case kMenuSlider:
+      cairo_new_path(cr);
+      PathRoundRect(cr, 231, 111, 18, 26, 7);
+      FillSolid(cr, kGoldLight, kGoldDark, 111, 137, 1.8);
+      break;
+    case kMenuSmallPanel:
+      DrawPanel(cr, 4, 4, w - 8, h - 8, 18);
+      Words(cr, p.text ? p.text : "", cx, 28, 19, kGoldLight, kGold);
+      cairo_new_path(cr);
+      PathRoundRect(cr, 20, 54, w - 40, 32, 8);
+      FillGradient(cr, Hex(0x141B36), Hex(0x1E2850), 54, 86, 0.8);
+      cairo_new_path(cr);
+      break;
+    case kMenuPreviews:
+      for (int row = 0; row < h / 128; ++row)
+        for (int col = 0; col < w / 128; ++col)
+          PreviewCell(cr, col * 128, row * 128, p.action + row * (w / 128) + col);
+      break;
+    case kMenuScrollUp:
+    case kMenuScrollDown: {
+      const bool up = p.subject == kMenuScrollUp;
+      cairo_new_path(cr);
+      PathRoundRect(cr, 1, 1, w - 2, h - 2, 5);
+      FillSolid(cr, Hex(0x5570C0), kPanelBottom, 1, h - 1, 1.5);
+      cairo_new_path(cr);
+      cairo_move_to(cr, cx - 6, up ? cy + 3 : cy - 3);
+      cairo_line_to(cr, cx + 6, up ? cy + 3 : cy - 3);
+      cairo_line_to(cr, cx, up ? cy - 5 : cy + 5);
+      cairo_close_path(cr);
+      Fill(cr, kGoldLight);
+      break;
+    }
+    case kMenuNotAvailable: {
+      cairo_new_path(cr);
+      PathRoundRect(cr, 4, 4, w - 8, h - 8, 12);
+      Fill(cr, Hex(0x101828), 0.55);
+      cairo_new_path(cr);
+      cairo_arc(cr, cx, cy - 8, 16, M_PI, kTau);
+      StrokeOutline(cr, 9);
+      StrokeOutline(cr, 5, kStone);
+      cairo_new_path(cr);
+      PathRoundRect(cr, cx - 24, cy - 8, 48, 38, 6);
+      FillSolid(cr, kGoldLight, kGoldDark, cy - 8, cy + 30, 2.5);
+      cairo_new_path(cr);
+      Circle(cr, cx, cy + 8, 4);
+      Fill(cr, kOutline);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// ---- Editor ----
+
+void DrawEditorPanel(cairo_t* cr, int w, int h, const PictureParams&) {
+  cairo_rectangle(cr, 0, 0, w, h);
+  FillGradient(cr, kPanelTop, kPanelBottom, 0, h);
+  cairo_new_path(cr);
+  Line(cr, 0, 1.5, w, 1.5, 3, kGold);
+  Line(cr, 0, h - 1.5, w, h - 1.5, 3, kGold);
+}
+
+void DrawSpinEdit(cairo_t* cr, int w, int h, const PictureParams&) {
+  cairo_new_path(cr);
+  PathRoundRect(cr, 1, 5, 28, h - 10, 4);
+  FillGradient(cr, Hex(0x141B36), Hex(0x1E2850), 5, h - 5);
+  StrokeOutline(cr, 1.5, kGold);
+  cairo_new_path(cr);
+  for (int i = 0; i < 2; ++i) {  // up on top, down below, where the field's click areas are
+    const double ay = i == 0 ? 6 : 21, dir = i == 0 ? -1 : 1;
+    cairo_new_path(cr);
+    cairo_move_to(cr, 30, ay - dir * 3);
+    cairo_line_to(cr, 44, ay - dir * 3);
+    cairo_line_to(cr, 37, ay + dir * 4);
+    cairo_close_path(cr);
+    FillSolid(cr, kGoldLight, kGoldDark, ay - 4, ay + 4, 1.2);
+  }
+  (void)w;
+}
+
+void DrawEditorButton(cairo_t* cr, int w, int h, const PictureParams& p) {
+  const bool on = p.action == 1;
+  const double cx = w / 2.0, cy = h / 2.0;
+  cairo_new_path(cr);
+  PathRoundRect(cr, 1, 1, w - 2, h - 2, 6);
+  FillGradient(cr, on ? kGoldLight : Hex(0x5570C0), on ? kGold : kPanelBottom, 1, h - 1);
+  StrokeOutline(cr, 1.5, on ? kOutline : kGold);
+  cairo_new_path(cr);
+  cairo_save(cr);
+  cairo_rectangle(cr, 2, 2, w - 4, h - 4);
+  cairo_clip(cr);
+  auto figure = [&](int subject, int action, int direction) {
+    PictureParams c{.subject = subject, .action = action, .direction = direction};
+    cairo_save(cr);
+    cairo_translate(cr, cx - 16, cy - 20);
+    cairo_scale(cr, 0.5, 0.5);
+    DrawCharacterFrame(cr, 64, 64, 0, 8, c);
+    cairo_restore(cr);
+  };
+  switch (p.subject) {
+    case kEdHouse:
+      DrawHouse(cr, cx, cy + 10, 0.22);
+      Words(cr, std::to_string(p.direction), w - 7, 8, 9);
+      break;
+    case kEdFence: {
+      cairo_save(cr);
+      cairo_translate(cr, 0, 2);
+      cairo_scale(cr, 0.25, 0.25);
+      DrawFencePicture(cr, 128, 128, PictureParams{.subject = p.direction - 1});
+      cairo_restore(cr);
+      Words(cr, std::to_string(p.direction), w - 7, 8, 9);
+      break;
+    }
+    case kEdTree:
+      DrawTree(cr, cx, cy + 12, 0.26);
+      Words(cr, std::to_string(p.direction), w - 7, 8, 9);
+      break;
+    case kEdLake:
+      cairo_new_path(cr);
+      PathEllipse(cr, cx, cy + 2, 12, 7);
+      FillSolid(cr, kWater, kWaterDark, cy - 5, cy + 9, 1.5);
+      break;
+    case kEdRock:
+      cairo_save(cr);
+      cairo_translate(cr, 0, 6);
+      cairo_scale(cr, 0.25, 0.25);
+      DrawRockPicture(cr, 128, 96, PictureParams{.subject = p.direction - 1});
+      cairo_restore(cr);
+      Words(cr, std::to_string(p.direction), w - 7, 8, 9);
+      break;
+    case kEdGold:
+      DrawGoldBar(cr, cx - 10, cy + 4, 0.65);
+      break;
+    case kEdSilver:
+      DrawSilverFish(cr, cx, cy, 0.45, false);
+      break;
+    case kEdWorker:
+      figure(kWorkerVorlo, kActStand, 3);
+      break;
+    case kEdWorker2:
+      figure(kWorkerFriend, kActStand, 3);
+      break;
+    case kEdGuard:
+      figure(kGuardDog, kActStand, 3);
+      break;
+    case kEdExit:
+      Line(cr, cx - 7, cy - 7, cx + 7, cy + 7, 3.5, kWhite);
+      Line(cr, cx + 7, cy - 7, cx - 7, cy + 7, 3.5, kWhite);
+      break;
+    case kEdGrass:
+    case kEdGround:
+      cairo_new_path(cr);
+      cairo_move_to(cr, cx, cy - 8);
+      cairo_line_to(cr, cx + 14, cy);
+      cairo_line_to(cr, cx, cy + 8);
+      cairo_line_to(cr, cx - 14, cy);
+      cairo_close_path(cr);
+      if (p.subject == kEdGrass)
+        FillSolid(cr, kMeadowLight, kMeadowDark, cy - 8, cy + 8, 1.5);
+      else
+        FillSolid(cr, kEarth, kEarthDark, cy - 8, cy + 8, 1.5);
+      break;
+    case kEdGrassItem:
+      for (int i = 0; i < 3; ++i) Line(cr, cx - 6 + i * 6, cy + 8, cx - 8 + i * 8, cy - 6 + (i % 2) * 4, 2, kMeadow);
+      Words(cr, std::to_string(p.direction), w - 7, 8, 9);
+      break;
+    case kEdItem:
+      DrawItemIcon(cr, cx, cy, 24, p.direction);
+      break;
+    case kEdSelect:
+      Pointer(cr, cx - 5, cy - 10, 0);
+      break;
+    case kEdUp:
+    case kEdDown: {
+      const double dir = p.subject == kEdUp ? -1 : 1;
+      cairo_new_path(cr);
+      cairo_move_to(cr, cx - 8, cy - dir * 4);
+      cairo_line_to(cr, cx + 8, cy - dir * 4);
+      cairo_line_to(cr, cx, cy + dir * 6);
+      cairo_close_path(cr);
+      FillSolid(cr, kGoldLight, kGoldDark, cy - 6, cy + 6, 1.5);
+      break;
+    }
+    default:
+      Words(cr, p.subject == kEdWorld1 ? "1" : "2", cx, cy, 18, kGoldLight, kGold);
+      break;
+  }
+  cairo_restore(cr);
+}
 }  // namespace datagen

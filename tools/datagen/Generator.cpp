@@ -129,6 +129,120 @@ std::vector<PictureRecipe> PictureRecipes() {
     table.push_back({objects + "fence" + std::to_string(k + 1) + ".dds", 128, 128, false, DrawFencePicture,
                      PictureParams{.subject = k}});
   table.push_back({"Data/game/cursors/power.dds", 64, 16, false, DrawPowerBar});
+
+  // The HUD and the in-game panels.
+  const std::string hud = "Data/game/interface/";
+  const char* hudFiles[7] = {"level", "score", "gold", "gold_empty", "silver", "silver_empty", "fish_stolen"};
+  for (int i = 0; i < 7; ++i)
+    table.push_back({hud + hudFiles[i] + ".dds", i < 2 ? 160 : i < 6 ? 32 : 64, i < 2 ? 48 : i < 6 ? 32 : 64, false,
+                     DrawHudPicture, PictureParams{.subject = i}});
+  table.push_back({hud + "panel_esc.dds", 400, 320, false, DrawGamePanel, PictureParams{.subject = 0}});
+  table.push_back({hud + "panel_help.dds", 560, 440, false, DrawGamePanel,
+                   PictureParams{.subject = 1,
+                                 .text = "Cat thieves sneak in to steal your gold bars and silver fish.\n"
+                                         "Click a cat to chase it away: hold the button to hit harder.\n"
+                                         "A cat that is hit drops what it carries.\n"
+                                         "Click items on the map to collect them,\n"
+                                         "then pick one from the menu below and click to use it.\n"
+                                         "Keep some treasure until the time runs out!\n"
+                                         "Escape pauses the game."}});
+  table.push_back({hud + "panel_lc.dds", 440, 280, false, DrawGamePanel, PictureParams{.subject = 2}});
+  table.push_back({hud + "panel_go.dds", 440, 280, false, DrawGamePanel, PictureParams{.subject = 3}});
+  const char* hints[16][2] = {
+      {"hint_fish", "Guard the gold bars and the fish!\nThe cats want them all."},
+      {"hint_cat", "A cat thief! Click it to chase it.\nHold the button for a harder hit."},
+      {"hint_cursor", "Hold the button longer:\na weak hit only startles a cat."},
+      {"hint_item", "An item! Click it to put it\ninto your item menu."},
+      {"hint_apply", "Take an item from the menu,\nthen click where to use it."},
+      {"hint_catpump", "Now use the pump on a cat!"},
+      {"hint_tree", "Hit a tree hard:\nitems may fall out of it."},
+      {"hint_house", "Hit a house with full power\nto shake out a bonus."},
+      {"hint_worker", "Vorlo carries dropped bars\nback to their pile."},
+      {"hint_guard", "The guard dog chases\nthe cats that pass by."},
+      {"hint_zzz", "The dog dozed off.\nClick it to wake it up."},
+      {"hint_fishbar", "The icons at the top show\nhow much treasure is left."},
+      {"hint_catgold", "That cat has your\nlast gold bar!"},
+      {"hint_catsilver", "That cat has your\nlast fish!"},
+      {"hint_lastfishgold", "The last gold bar!\nKeep it safe."},
+      {"hint_lastfishsilver", "The last fish!\nKeep it safe."}};
+  for (int i = 0; i < 16; ++i)
+    table.push_back({hud + "hints/" + hints[i][0] + ".dds", 320, 80, false, DrawHintPicture,
+                     PictureParams{.subject = i, .text = hints[i][1]}});
+
+  // The menu's pictures.
+  auto menuPicture = [&](const std::string& file, int w, int h, int subject, const char* text = nullptr,
+                         int action = 0) {
+    table.push_back({menu + "/" + file, w, h, false, DrawMenuPicture,
+                     PictureParams{.subject = subject, .action = action, .text = text}});
+  };
+  menuPicture("surfaces/panel.dds", 512, 512, kMenuPanel);
+  menuPicture("surfaces/logo.dds", 256, 128, kMenuLogo);
+  menuPicture("surfaces/really.dds", 256, 64, kMenuWords, "Your progress is kept.");
+  const char* helpPages[4] = {
+      "Cat thieves want your gold bars and silver fish.\nThey walk in from the edges of the map,\n"
+      "take a bar from a pile and carry it away.\nSurvive until the countdown ends.",
+      "Click a cat to chase it off. Hold the button\nto gather power: a weak hit only startles,\n"
+      "a strong one knocks the cat over and a full one\nsends it flying. Several cats at once score combos.",
+      "Items hide in trees and lie on the map: bomb, pump,\ntorch, box, hammer, tornado, bell, whistle,\n"
+      "speaker and flute. Click one to collect it, pick it\nfrom the menu below and click where to use it.",
+      "Vorlo and his friend carry dropped bars home.\nThe guard dog chases cats, but it gets sleepy:\n"
+      "click it to wake it. Hit houses, rocks and the lake\nhard for bonuses. Good luck on the moor!"};
+  for (int i = 0; i < 3; ++i)
+    menuPicture("surfaces/helppage" + std::to_string(i) + ".dds", 512, 352, kMenuHelpPage, helpPages[i], i);
+  menuPicture("custom/helplastpage.dds", 512, 352, kMenuHelpPage, helpPages[3], 3);
+  menuPicture("surfaces/optionspage.dds", 512, 256, kMenuOptionsPage);
+  menuPicture("surfaces/volume.dds", 256, 32, kMenuVolume);
+  menuPicture("surfaces/regulator.dds", 32, 32, kMenuKnob);
+  menuPicture("surfaces/16bits.dds", 128, 32, kMenuWords, "16-bit");
+  menuPicture("surfaces/32bits.dds", 128, 32, kMenuWords, "32-bit");
+  menuPicture("surfaces/vsync_on.dds", 128, 32, kMenuWords, "On");
+  menuPicture("surfaces/vsync_off.dds", 128, 32, kMenuWords, "Off");
+  menuPicture("surfaces/warning.dds", 512, 256, kMenuWarning,
+              "The cats of the moor are after\nthe village's gold and fish.\nOnly you can stop them!");
+  menuPicture("surfaces/presskey.dds", 256, 40, kMenuPressKey, "Press any key");
+  menuPicture("surfaces/player_window.dds", 256, 256, kMenuPlayerWindow);
+  menuPicture("surfaces/player_selected.dds", 256, 256, kMenuPlayerSelected);
+  menuPicture("surfaces/scrollbar.dds", 256, 256, kMenuScrollbar);
+  menuPicture("surfaces/slider.dds", 256, 256, kMenuSlider);
+  menuPicture("surfaces/del_player_screen.dds", 256, 192, kMenuSmallPanel, "Delete this player?");
+  menuPicture("surfaces/new_player_screen.dds", 256, 192, kMenuSmallPanel, "Type the new name:");
+  menuPicture("surfaces/alreadyexist.dds", 256, 192, kMenuSmallPanel, "This name is taken.");
+  menuPicture("surfaces/level_preview01.dds", 1024, 1024, kMenuPreviews, nullptr, 0);
+  menuPicture("surfaces/level_preview02.dds", 512, 512, kMenuPreviews, nullptr, 64);
+  menuPicture("surfaces/na.dds", 128, 128, kMenuNotAvailable);
+  menuPicture("buttons/scroll_up.dds", 24, 22, kMenuScrollUp);
+  menuPicture("buttons/scroll_down.dds", 24, 22, kMenuScrollDown);
+
+  // The editor's panel, numeric field and tool buttons (each an off and an on look).
+  table.push_back({"Data/editor/editor_panel.dds", 896, 128, true, DrawEditorPanel});
+  table.push_back({"Data/editor/spinedit.dds", 48, 32, false, DrawSpinEdit});
+  auto tool = [&](const std::string& name, int subject, int kind, bool pair) {
+    for (int on = 0; on < (pair ? 2 : 1); ++on)
+      table.push_back({"Data/editor/" + name + (pair ? (on ? "_on" : "_off") : "") + ".dds", 32, 32, false,
+                       DrawEditorButton, PictureParams{.subject = subject, .action = on, .direction = kind}});
+  };
+  tool("up", kEdUp, 0, false);
+  tool("down", kEdDown, 0, false);
+  tool("world1", kEdWorld1, 0, false);
+  tool("world2", kEdWorld2, 0, false);
+  for (int k = 1; k <= 5; ++k) tool("house" + std::to_string(k), kEdHouse, k, true);
+  for (int k = 1; k <= 6; ++k) tool("fence" + std::to_string(k), kEdFence, k, true);
+  for (int k = 1; k <= 4; ++k) tool("tree" + std::to_string(k), kEdTree, k, true);
+  tool("lake", kEdLake, 0, true);
+  for (int k = 1; k <= 3; ++k) tool("rock" + std::to_string(k), kEdRock, k, true);
+  tool("gold", kEdGold, 0, true);
+  tool("silver", kEdSilver, 0, true);
+  tool("worker", kEdWorker, 0, true);
+  tool("worker2", kEdWorker2, 0, true);
+  tool("guard", kEdGuard, 0, true);
+  tool("exit", kEdExit, 0, true);
+  tool("grass", kEdGrass, 0, true);
+  tool("ground", kEdGround, 0, true);
+  for (int k = 1; k <= 5; ++k) tool("grassitem" + std::to_string(k), kEdGrassItem, k, true);
+  const char* itemNames[10] = {"bomb", "pump", "torch", "box", "hammer", "tornado", "bell", "whistle", "speaker",
+                               "flute"};
+  for (int i = 0; i < 10; ++i) tool(itemNames[i], kEdItem, i, true);
+  tool("select", kEdSelect, 0, true);
   table.push_back({"Data/game/cursors/power_empty.dds", 64, 16, false, DrawPowerBar, PictureParams{.action = 1}});
   table.push_back({"Data/game/interface/border_h.dds", 128, 32, false, DrawBorderPiece, PictureParams{0, 0, 0}});
   table.push_back({"Data/game/interface/border_v.dds", 32, 128, false, DrawBorderPiece, PictureParams{0, 1, 0}});
@@ -225,6 +339,12 @@ std::vector<SheetRecipe> SheetRecipes() {
                      PictureParams{.subject = i, .action = 1}});
   }
   table.push_back({game + "items/tornado_go_in_map.dds", "items.ini", "TORNADO", "GoInMap", DrawTornadoFrame});
+  table.push_back({game + "interface/panel_item.dds", "interface.ini", "PanelItem", "PanelItem", DrawItemSlotFrame});
+  table.push_back({game + "interface/hints/hint_arrow.dds", "interface.ini", "HintArrow", "Arrow", DrawArrowFrame});
+  table.push_back({game + "interface/hints/thief_arrow_l.dds", "interface.ini", "HintThiefArrowLeft", "ArrowLeft",
+                   DrawArrowFrame, PictureParams{.subject = 1}});
+  table.push_back({game + "interface/hints/thief_arrow_r.dds", "interface.ini", "HintThiefArrowRight", "ArrowRight",
+                   DrawArrowFrame, PictureParams{.subject = 2}});
 
   const char* cursorFiles[22] = {"interface",     "noaction", "hit",          "getitem", "bomb",
                                  "pump",          "pump_start", "torch",      "torch_start", "box",
@@ -368,6 +488,23 @@ std::vector<FontRecipe> FontRecipes() {
         {"_dis", Hex(0xC9CED3), kStone, Hex(0x3E4349), 0.85},
         {"_hover", kGoldLight, kGold, kOutline},
         {"_pressed", kGold, Hex(0xE0A420), kOutline, 1.0, 1}}},
+      // Texts of the menu and the game, and the menu's titles.
+      {std::string(kMenuFolder) + "/fonts/highscorefont", {FontFile(true), 17, 26, 1.5, TextFontRanges()},
+       {{"", kWhite, Hex(0xF3ECD8), kOutline}}},
+      {std::string(kMenuFolder) + "/fonts/title_font", {FontFile(true), 34, 48, 2.5, TextFontRanges()},
+       {{"", kGoldLight, kGold, kOutline}}},
+      // The HUD's numbers and words, the floating scores and the editor's digits.
+      {"Data/game/interface/score_font", {FontFile(true), 24, 34, 2.0, TextFontRanges()},
+       {{"", kGoldLight, kGold, kOutline}}},
+      {"Data/game/interface/level_font", {FontFile(true), 24, 34, 2.0, TextFontRanges()},
+       {{"", kWhite, Hex(0xC9D6E0), kOutline}}},
+      {"Data/game/interface/time_font", {FontFile(true), 30, 42, 2.5, TextFontRanges()},
+       {{"", kWhite, Hex(0xF3ECD8), kOutline}}},
+      {"Data/game/interface/item_font", {FontFile(true), 15, 22, 1.5, TextFontRanges()},
+       {{"", kWhite, kGoldLight, kOutline}}},
+      {"Data/game/bonuses/flyscorefont", {FontFile(true), 22, 32, 2.0, TextFontRanges()},
+       {{"", kGoldLight, Hex(0xF29E2E), kOutline}}},
+      {"Data/editor/digit_font", {FontFile(true), 12, 18, 1.0, TextFontRanges()}, {{"", kWhite, kWhite, kOutline}}},
   };
 }
 
