@@ -866,4 +866,53 @@ TEST_F(GameLoopTest, AStrongHitShakesTheFirstHiddenItemOutOfATree) {
   EXPECT_EQ(loop_->Hints.TreeItemsReleased, 1);
 }
 
+// A whole level under random play: clicks of every power, every item, bombs and sweeps at random points,
+// frame steps up to the cap. Objects come and go (bonuses, summoned characters, tornadoes, the herd), so
+// this shows the loop never touches an object it has destroyed and every bar stays accounted for.
+TEST_F(GameLoopTest, ALevelSurvivesRandomPlay) {
+  for (int i = 0; i < 6; ++i) Put(6 + 5 * i, 8, 21 + i % 4);
+  Put(8, 30, 31);
+  Put(16, 30, 38);
+  Put(24, 30, 61);
+  Put(30, 16, 71);
+  PutPile(0, 18, 20, 101, 4);
+  PutPile(1, 22, 20, 102, 3);
+  Put(12, 22, 141);
+  Put(26, 22, 151);
+  for (int& n : LevelItemCounts) n = 2;
+  LevelThiefCount = 8;
+  LevelBonusCount = 6;
+  ASSERT_EQ(loop_->StartGame(), 0);
+  plat::srand(11);
+  CGameCursor& c = loop_->Cursor;
+  uint8_t* requests[] = {&c.BombRequest, &c.PumpRequest,   &c.TornadoRequest, &c.BellRequest,  &c.WhistleRequest,
+                         &c.BoxRequest,  &c.HammerRequest, &c.SpeakerRequest, &c.FluteRequest, &c.TorchRequest};
+  for (int frame = 0; frame < 1500; ++frame) {
+    CursorX = 150 + plat::rand() % 500;
+    CursorY = 100 + plat::rand() % 400;
+    CursorHitRect = {CursorX - 10, CursorY - 10, CursorX + 10, CursorY + 10};
+    if (plat::rand() % 4 == 0) HitPower = plat::rand() % 64;
+    if (plat::rand() % 25 == 0) *requests[plat::rand() % 10] = 1;
+    loop_->ApplyMovingItems();
+    loop_->ApplyItemRequests();
+    ClearSoundEvents();
+    loop_->ExplodeBomb();
+    loop_->ProcessClick(CursorHitRect);
+    for (double s : CutIntoSubSteps((plat::rand() % 61) / 10.0)) {
+      SubStep = s;
+      loop_->UpdateFlyScores();
+      loop_->UpdateObjects();
+    }
+    loop_->Render();
+  }
+  int bars = 0;
+  for (CGameObject* o : loop_->Objects) {
+    if (o->TypeId != ObjectType::Treasures) continue;
+    for (const TreasureBar& b : static_cast<CTreasures*>(o)->Bars)
+      bars += (b.OnMap + b.Stolen + b.CarriedByThief + b.CarriedByWorker) == 1;
+  }
+  EXPECT_EQ(bars, 7);
+  GameOver = 0;
+}
+
 }  // namespace
