@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -405,16 +406,20 @@ class IniText {
  public:
   explicit IniText(const std::string& text) {
     std::string section;
+    std::set<std::string> seen;
+    bool skipping = false;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
       while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
       if (line.empty() || line[0] == ';' || line[0] == '#') continue;
       if (line[0] == '[') {
         section = Lower(line.substr(1, line.find(']') - 1));
+        // Like the game's reader, only the first section of a name counts.
+        skipping = !seen.insert(section).second;
         continue;
       }
       const size_t eq = line.find('=');
-      if (eq == std::string::npos) continue;
+      if (eq == std::string::npos || skipping) continue;
       values_.emplace(section + "\n" + Lower(line.substr(0, eq)), line.substr(eq + 1));
     }
   }

@@ -1,0 +1,225 @@
+// The generated game folder loads through the game's own code: every definition and picture of play, the
+// HUD and panels, the menu and the editor, without one load error, and every animation sheet holds the
+// frames its keys describe. Skipped when the folder has not been generated.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor/Editor.h"
+#include "engine/GE_D3DDevice.h"
+#include "gameplay/InitGame.h"
+#include "gameplay/Interface.h"
+#include "menus/Menu.h"
+#include "platform/env/env.h"
+#include "platform/fs/fs.h"
+#include "playerdata/ProfileStore.h"
+#include "world/LevelGlobals.h"
+#include "world/SpriteTables.h"
+
+namespace {
+
+const std::string kGame = BM_BINARY_DIR "/game";
+
+class GameLoad : public ::testing::Test {
+ protected:
+  static inline bool ready = false;
+  static inline std::filesystem::path settings;
+
+  static void SetUpTestSuite() {
+    if (!std::filesystem::is_directory(kGame + "/Data")) return;
+    settings = std::filesystem::temp_directory_path() / ("bm_gameload_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(settings);
+    setenv("BRINDLEMOOR_ROOT", kGame.c_str(), 1);
+    setenv("BRINDLEMOOR_SETTINGS", settings.c_str(), 1);
+    setenv("BRINDLEMOOR_HEADLESS", "1", 1);
+    plat::env::ResetForTests();
+    FullScreen = 0;
+    D3DManaged = 1;
+    ready = Window.Create("Brindlemoor", GetModuleHandleA(nullptr), DefWindowProcA, 0, 0, 800, 600, 101) &&
+            InitD3D(800, 600, 32, 0) == 0;
+  }
+  static void TearDownTestSuite() {
+    if (!ready) return;
+    Cleanup();
+    DestroyWindow(hWnd);
+    hWnd = nullptr;
+    std::filesystem::remove_all(settings);
+  }
+  void SetUp() override {
+    if (!ready) GTEST_SKIP() << "no generated game folder at " << kGame << " or no headless device";
+  }
+};
+
+struct Sheet {
+  const SpriteSheet* sheet;
+  const AnimationRecord* anim;
+  std::string name;
+};
+
+void AddSet(std::vector<Sheet>& out, const SpriteSheet* sheets, int count, const AnimationRecord& anim,
+            const std::string& name) {
+  for (int i = 0; i < count; ++i) out.push_back({&sheets[i], &anim, name + "[" + std::to_string(i) + "]"});
+}
+
+// Every strip of the sprite tables with the animation record the game plays it with.
+std::vector<Sheet> PlaySheets() {
+  std::vector<Sheet> s;
+  for (int i = 0; i < kCursorSpriteCount; ++i)
+    s.push_back({&CursorSprites.Strips[i], &CursorSprites.Anims[i], "cursor " + std::to_string(i)});
+  const ThiefSpriteTable& t = ThiefSprites;
+  AddSet(s, t.Attention, 8, t.AttentionAnim, "thief attention");
+  AddSet(s, t.Walk, 8, t.WalkAnim, "thief walk");
+  AddSet(s, t.Run, 8, t.RunAnim, "thief run");
+  AddSet(s, t.Take, 8, t.TakeAnim, "thief take");
+  AddSet(s, t.Take2, 8, t.TakeAnim, "thief take2");
+  AddSet(s, t.Carry, 8, t.CarryAnim, "thief carry");
+  AddSet(s, t.Carry2, 8, t.CarryAnim, "thief carry2");
+  s.push_back({&t.Pumping, &t.PumpingAnim, "thief pumping"});
+  s.push_back({&t.ShellShocked, &t.ShellShockedAnim, "thief shell-shocked"});
+  s.push_back({&t.Fall, &t.FallAnim, "thief fall"});
+  s.push_back({&t.Fly, &t.FlyAnim, "thief fly"});
+  for (const WorkerSpriteTable* w : {&WorkerSprites, &Worker2Sprites}) {
+    const std::string n = w == &WorkerSprites ? "worker " : "worker2 ";
+    AddSet(s, w->Stand, 4, w->StandAnim, n + "stand");
+    AddSet(s, w->Walk, 8, w->WalkAnim, n + "walk");
+    AddSet(s, w->Take, 8, w->TakeAnim, n + "take");
+    AddSet(s, w->Carry, 8, w->CarryAnim, n + "carry");
+    AddSet(s, w->Carry2, 8, w->CarryAnim, n + "carry2");
+    AddSet(s, w->Firing, 8, w->FiringAnim, n + "firing");
+    AddSet(s, w->Attention, 4, w->AttentionAnim, n + "attention");
+    s.push_back({&w->ShellShocked, &w->ShellShockedAnim, n + "shell-shocked"});
+    s.push_back({&w->Fall, &w->FallAnim, n + "fall"});
+  }
+  const GuardSpriteTable& g = GuardSprites;
+  AddSet(s, g.Attack, 8, g.AttackAnim, "guard attack");
+  AddSet(s, g.Attention, 4, g.AttentionAnim, "guard attention");
+  AddSet(s, g.Firing, 8, g.FiringAnim, "guard firing");
+  AddSet(s, g.Run, 8, g.RunAnim, "guard run");
+  AddSet(s, g.Stand, 4, g.StandAnim, "guard stand");
+  AddSet(s, g.Sleep, 4, g.SleepAnim, "guard sleep");
+  AddSet(s, g.ToSleep, 4, g.ToSleepAnim, "guard to sleep");
+  s.push_back({&g.ShellShocked, &g.ShellShockedAnim, "guard shell-shocked"});
+  s.push_back({&g.Fall, &g.FallAnim, "guard fall"});
+  s.push_back({&g.Zzz, &g.ZzzAnim, "guard zzz"});
+  const EffectSpriteTable& e = EffectSprites;
+  s.push_back({&e.BirdCircle, &e.BirdCircleAnim, "bird circle"});
+  s.push_back({&e.Dust, &e.DustAnim, "dust"});
+  s.push_back({&e.Spark, &e.SparkAnim, "spark"});
+  s.push_back({&e.BonusStar, &e.BonusStarAnim, "bonus star"});
+  s.push_back({&TreeSprites.Leaf, &TreeSprites.LeafAnim, "leaf"});
+  s.push_back({&TreeSprites.Bird, &TreeSprites.BirdAnim, "bird"});
+  AddSet(s, TreeSprites.MuchLeafs, 4, TreeSprites.MuchLeafsAnim, "much leafs");
+  for (int k = 0; k < 5; ++k)
+    for (int p = 0; p < 3; ++p)
+      s.push_back({&HouseSprites.Debris[k][p], &HouseSprites.DebrisAnim[p], "house debris " + std::to_string(k)});
+  s.push_back({&HouseSprites.Eyes, &HouseSprites.EyesAnim, "house eyes"});
+  for (int p = 0; p < 3; ++p) s.push_back({&RockSprites.Debris[p], &RockSprites.DebrisAnim[p], "rock debris"});
+  for (int k = 0; k < 4; ++k) s.push_back({&LakeSprites.Lake[k], &LakeSprites.LakeAnim[k], "lake"});
+  s.push_back({&LakeSprites.Splash, &LakeSprites.SplashAnim, "lake splash"});
+  s.push_back({&LakeSprites.Bubble, &LakeSprites.BubbleAnim, "lake bubble"});
+  const TreasureSpriteTable& tr = TreasureSprites;
+  s.push_back({&tr.GoldLeft, &tr.GoldLeftAnim, "gold left"});
+  s.push_back({&tr.SilverLeft, &tr.SilverLeftAnim, "silver left"});
+  s.push_back({&tr.GoldBars, &tr.GoldBarAnim, "gold pile"});
+  s.push_back({&tr.SilverBars, &tr.SilverBarAnim, "silver pile"});
+  for (int i = 0; i < kBonusKinds; ++i)
+    s.push_back({&BonusSprites.Strips[i], &BonusSprites.Anims[i], "bonus " + std::to_string(i)});
+  const ItemSpriteTable* items[10] = {&BombSprites,    &PumpSprites, &TorchSprites,   &BoxSprites,     &HammerSprites,
+                                      &TornadoSprites, &BellSprites, &WhistleSprites, &SpeakerSprites, &FluteSprites};
+  for (int i = 0; i < 10; ++i) {
+    s.push_back({&items[i]->InMap, &items[i]->InMapAnim, "item in map " + std::to_string(i)});
+    s.push_back({&items[i]->InMenu, &items[i]->InMenuAnim, "item in menu " + std::to_string(i)});
+  }
+  s.push_back({&BombSprites.Smoke, &BombSprites.BombAnim, "bomb smoke"});
+  s.push_back({&BombSprites.LightField, &BombSprites.LightFieldAnim, "bomb light field"});
+  s.push_back({&TornadoSprites.GoInMap, &TornadoSprites.GoInMapAnim, "released tornado"});
+  s.push_back({&FluteSprites.ElephantRun, &FluteSprites.ElephantRunAnim, "elephant"});
+  s.push_back({&HintSprites.Arrow, &HintSprites.ArrowAnim, "hint arrow"});
+  s.push_back({&HintSprites.ThiefArrowLeft, &HintSprites.ThiefArrowLeftAnim, "thief arrow left"});
+  s.push_back({&HintSprites.ThiefArrowRight, &HintSprites.ThiefArrowRightAnim, "thief arrow right"});
+  return s;
+}
+
+// The frames of the record lie row by row in the square pages, and none straddles two pages.
+void ExpectFits(const Sheet& s) {
+  const AnimationRecord& a = *s.anim;
+  ASSERT_FALSE(s.sheet->Pages.empty()) << s.name;
+  ASSERT_TRUE(s.sheet->Pages[0]) << s.name;
+  ASSERT_GT(a.FrameWidth, 0) << s.name;
+  ASSERT_GT(a.FrameHeight, 0) << s.name;
+  ASSERT_GT(a.FramesInLine, 0) << s.name;
+  ASSERT_GE(a.NumFrames, 0) << s.name;
+  const int side = s.sheet->PageWidth;
+  EXPECT_LE(a.FramesInLine * a.FrameWidth, side) << s.name;
+  EXPECT_EQ(side % a.FrameHeight, 0) << s.name;
+  const int rows = (a.NumFrames + a.FramesInLine) / a.FramesInLine;
+  EXPECT_LE(int64_t{rows} * a.FrameHeight, int64_t{side} * int64_t(s.sheet->Pages.size())) << s.name;
+  EXPECT_GE(a.AnimSpeed, 0.0) << s.name;
+}
+
+TEST_F(GameLoad, EveryDefinitionAndPictureOfPlayLoadsAndEverySheetHoldsItsFrames) {
+  ::testing::internal::CaptureStderr();
+  CInitGame init;
+  init.LoadObjectDefinitions();
+  const HRESULT anims = init.LoadAnimations();
+  for (bool& f : init.NeedTree) f = true;
+  for (bool& f : init.NeedHouse) f = true;
+  for (bool& f : init.NeedFence) f = true;
+  for (bool& f : init.NeedItem) f = true;
+  for (bool& f : init.NeedRock) f = true;
+  init.NeedGoldPile = init.NeedSilverPile = init.NeedWorker = init.NeedGuard = init.NeedLake = true;
+  init.BonusesNeeded = true;
+  init.MenuMode = false;
+  CurrentLevelIndex = 0;
+  WorkerKind = 141;
+  init.Init(0, 0, 0);
+  // The second worker's set is resident only when it is the one that draws.
+  init.NeedWorker2 = true;
+  WorkerKind = 142;
+  init.Init(0, 0, 0);
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(anims, 0);
+  EXPECT_EQ(errors, "");
+
+  // Worker2's pages are loaded now; the first worker's were released by the second pass, so load them too.
+  for (const Sheet& s : PlaySheets())
+    if (s.name.rfind("worker ", 0) != 0) ExpectFits(s);
+  WorkerKind = 141;
+  init.NeedWorker2 = false;
+  init.Init(0, 0, 0);
+  for (const Sheet& s : PlaySheets())
+    if (s.name.rfind("worker ", 0) == 0) ExpectFits(s);
+
+  for (const SpriteRecord& r : HintSprites.Pictures) EXPECT_TRUE(r.Texture);
+  for (int k = 0; k < 4; ++k) EXPECT_TRUE(TreeSprites.Stump[k].Texture && TreeSprites.Burned[k].Texture);
+  for (int k = 0; k < 5; ++k) EXPECT_TRUE(HouseSprites.MirroredDestroyed[k].Texture);
+  init.ReleaseTextures();
+}
+
+TEST_F(GameLoad, HudPanelsMenuAndEditorLoadWithoutErrors) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(GameInterface.Init(0, 0, 0), 0);
+  ExpectFits({&GameInterface.PanelItemSheet, &GameInterface.PanelItemAnim, "item-menu slot"});
+  GameInterface.ReleaseAll();
+  {
+    ProfileStore profile;
+    CMenu menu(profile);
+    EXPECT_TRUE(menu.Load());
+    menu.Release();
+  }
+  {
+    CInitGame definitions;  // the editor is entered from a running game, which has read these
+    definitions.LoadObjectDefinitions();
+    EXPECT_EQ(definitions.LoadAnimations(), 0);
+    CEditor editor;
+    EXPECT_EQ(editor.Init(0, 0, 0), 0);
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
