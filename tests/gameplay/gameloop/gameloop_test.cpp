@@ -915,4 +915,18 @@ TEST_F(GameLoopTest, ALevelSurvivesRandomPlay) {
   GameOver = 0;
 }
 
+TEST_F(GameLoopTest, TheWhistleAndTheBellCallInOnlyWhenAnEdgeCellIsFree) {
+  loop_->Cursor.WhistleRequest = 1;
+  loop_->ApplyItemRequests();
+  const int guards = Count<CGuard>();
+  EXPECT_GT(guards, 0);
+  for (CGameObject* o : loop_->Objects) EXPECT_TRUE(static_cast<CGuard*>(o)->CalledIn);
+  std::fill_n(pOccupancyGrid, kW * kW, uint8_t{1});
+  loop_->Cursor.WhistleRequest = loop_->Cursor.BellRequest = 1;
+  loop_->ApplyItemRequests();
+  EXPECT_EQ(Count<CGuard>(), guards);
+  EXPECT_EQ(Count<CWorker>(), 0);
+  EXPECT_EQ(loop_->Cursor.WhistleRequest + loop_->Cursor.BellRequest, 0);
+}
+
 }  // namespace
