@@ -2,6 +2,7 @@
 // HUD and panels, the menu and the editor, without one load error, and every animation sheet holds the
 // frames its keys describe. Skipped when the folder has not been generated.
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,14 +12,21 @@
 #include <vector>
 
 #include "editor/Editor.h"
+#include "engine/GE_Timer.h"
+#include "gameplay/GameLoop.h"
 #include "engine/GE_D3DDevice.h"
 #include "gameplay/InitGame.h"
 #include "gameplay/Interface.h"
 #include "menus/Menu.h"
 #include "platform/env/env.h"
+#include "platform/crt/crt.h"
 #include "platform/fs/fs.h"
+#include "platform/gfx/gfx_test.h"
 #include "playerdata/ProfileStore.h"
 #include "world/LevelGlobals.h"
+#include "tools/datagen/LevelSource.h"
+#include "world/AppState.h"
+#include "world/GameShared.h"
 #include "world/SpriteTables.h"
 
 namespace {
@@ -219,6 +227,77 @@ TEST_F(GameLoad, HudPanelsMenuAndEditorLoadWithoutErrors) {
     CEditor editor;
     EXPECT_EQ(editor.Init(0, 0, 0), 0);
   }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// The first level of the first pack played for a while through the game's own level and game loop, written
+// to build/captures-scene/level1.png for the eye: objects stand on their cells, characters walk.
+TEST_F(GameLoad, FirstLevelPlaysAndIsCaptured) {
+  std::string text;
+  {
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(plat::fs::ReadFile(BM_SOURCE_DIR "/data/levels/pack01.txt", bytes));
+    text.assign(bytes.begin(), bytes.end());
+  }
+  const datagen::PackSource pack = datagen::ParsePackSource(text, "pack01.txt");
+  ASSERT_TRUE(pack.errors.empty());
+  ASSERT_FALSE(pack.levels.empty());
+  const LevelRecord& r = pack.levels[0];
+
+  ::testing::internal::CaptureStderr();
+  GameState = Game;
+  WorldIndex = static_cast<int32_t>(r.WorldIndex);
+  for (int i = 0; i < 9; ++i) LevelItemCounts[i] = r.ItemCounts[i];
+  LevelItemCounts[9] = r.FluteCount;
+  LevelTimeLeft = r.TimeSeconds;
+  CurrentLevelIndex = 0;
+  LevelWidth = r.Width;
+  LevelHeight = r.Height;
+  LevelTreasureTable = r.Treasure;
+  GroundGridSize = r.GroundGridSize;
+  ObjectGridSize = r.ObjectGridSize;
+  LevelBonusCount = r.BonusCount;
+  LevelThiefCount = r.ThiefCount;
+  LevelParam2 = r.Param2;
+  ThiefReturnChance = r.ThiefReturnChance;
+  Paused = GameOver = LevelTimeUp = 0;
+  {
+    CGameLoop loop;
+    ASSERT_EQ(loop.CLevel::Init(0, 0, 0), 0);
+    CameraX = r.CameraStartX;
+    CameraY = r.CameraStartY;
+    std::copy(r.CornerMap.begin(), r.CornerMap.end(), pCornerMap);
+    std::copy(r.GroundMap.begin(), r.GroundMap.end(), pGroundMap);
+    std::copy(r.ObjectGrid.begin(), r.ObjectGrid.end(), pObjectGrid);
+    loop.BuildTileMap();
+    plat::srand(5);
+    ASSERT_EQ(loop.StartGame(), 0);
+    EXPECT_GT(loop.Objects.size(), 5u);
+    CursorX = CursorY = -100;
+    CursorHitRect = {-110, -110, -90, -90};
+    for (int frame = 0; frame < 600; ++frame) {
+      FrameStep = UiStep = 1.4;
+      loop.Update();
+      if (frame % 50 != 49) continue;
+      loop.BeginScene();
+      loop.Clear(0xFF000000u);
+      loop.CLevel::Render();
+      loop.Render();
+      loop.EndScene();
+    }
+    plat::gfx::test::Flush(pd3dDevice);
+    UINT w = 0, h = 0;
+    std::vector<uint32_t> pixels = plat::gfx::test::ReadBackBuffer(pd3dDevice, &w, &h);
+    ASSERT_EQ(size_t(w) * h, pixels.size());
+    const std::string folder = BM_BINARY_DIR "/captures-scene";
+    std::filesystem::create_directories(folder);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                   CAIRO_FORMAT_RGB24, int(w), int(h), int(w) * 4);
+    EXPECT_EQ(cairo_surface_write_to_png(surface, (folder + "/level1.png").c_str()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+    loop.ReleaseGame();
+  }
+  GameState = Menu;
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
