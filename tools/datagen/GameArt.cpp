@@ -1323,11 +1323,29 @@ void DrawHudPicture(cairo_t* cr, int w, int h, const PictureParams& p) {
   const double cx = w / 2.0, cy = h / 2.0;
   switch (p.subject) {
     case 0:
-    case 1:
-      DrawPanel(cr, 3, 3, w - 6, h - 6, (h - 6) / 2.0);
+    case 1: {
+      // The number is drawn first and shows through: only a frame with a name tab on its top edge.
+      const double top = cy - 18, bottom = cy + 18;
+      cairo_new_path(cr);
+      PathRoundRect(cr, 4, top, w - 8, bottom - top, 18);
+      StrokeOutline(cr, 6);
+      StrokeOutline(cr, 3, kGold);
+      cairo_new_path(cr);
+      PathRoundRect(cr, cx - 38, top - 12, 76, 20, 10);
+      FillGradient(cr, kPanelTop, kPanelBottom, top - 12, top + 8);
+      StrokeOutline(cr, 2.5);
+      StrokeOutline(cr, 1.2, kGold);
+      cairo_new_path(cr);
+      TextStyle t;
+      t.size = 11;
+      t.outline = 0;
+      t.top = kGoldLight;
+      t.bottom = kGold;
+      DrawText(cr, p.subject == 0 ? "LEVEL" : "SCORE", cx, top - 2, t);
       for (int side = -1; side <= 1; side += 2)
         Star(cr, cx + side * (w / 2.0 - 18), cy, 6, 0, p.subject == 1 ? kGoldLight : Hex(0xC9D6E0));
       break;
+    }
     case 2:
     case 3:
       if (p.subject == 3) cairo_push_group(cr);

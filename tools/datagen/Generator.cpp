@@ -135,7 +135,7 @@ std::vector<PictureRecipe> PictureRecipes() {
   const std::string hud = "Data/game/interface/";
   const char* hudFiles[7] = {"level", "score", "gold", "gold_empty", "silver", "silver_empty", "fish_stolen"};
   for (int i = 0; i < 7; ++i)
-    table.push_back({hud + hudFiles[i] + ".dds", i < 2 ? 160 : i < 6 ? 32 : 64, i < 2 ? 48 : i < 6 ? 32 : 64, false,
+    table.push_back({hud + hudFiles[i] + ".dds", i < 2 ? 160 : i < 6 ? 32 : 64, i < 2 ? 72 : i < 6 ? 32 : 64, false,
                      DrawHudPicture, PictureParams{.subject = i}});
   table.push_back({hud + "panel_esc.dds", 400, 320, false, DrawGamePanel, PictureParams{.subject = 0}});
   table.push_back({hud + "panel_help.dds", 560, 440, false, DrawGamePanel,
@@ -178,7 +178,7 @@ std::vector<PictureRecipe> PictureRecipes() {
   };
   menuPicture("surfaces/panel.dds", 512, 512, kMenuPanel);
   menuPicture("surfaces/logo.dds", 256, 128, kMenuLogo);
-  menuPicture("surfaces/really.dds", 256, 64, kMenuWords, "Your progress is kept.");
+  menuPicture("surfaces/really.dds", 320, 64, kMenuWords, "Your progress is kept.");
   const char* helpPages[4] = {
       "Cat thieves want your gold bars and silver fish.\nThey walk in from the edges of the map,\n"
       "take a bar from a pile and carry it away.\nSurvive until the countdown ends.",

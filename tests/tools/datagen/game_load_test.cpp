@@ -230,6 +230,48 @@ TEST_F(GameLoad, HudPanelsMenuAndEditorLoadWithoutErrors) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
+void WriteCapture(const std::string& name) {
+  plat::gfx::test::Flush(pd3dDevice);
+  UINT w = 0, h = 0;
+  std::vector<uint32_t> pixels = plat::gfx::test::ReadBackBuffer(pd3dDevice, &w, &h);
+  ASSERT_EQ(size_t(w) * h, pixels.size());
+  const std::string folder = BM_BINARY_DIR "/captures-scene";
+  std::filesystem::create_directories(folder);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
+                                                                 CAIRO_FORMAT_RGB24, int(w), int(h), int(w) * 4);
+  EXPECT_EQ(cairo_surface_write_to_png(surface, (folder + "/" + name + ".png").c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(surface);
+}
+
+// Each screen of the menu, settled, written to build/captures-scene/menu_<screen>.png for the eye.
+TEST_F(GameLoad, MenuScreensAreCaptured) {
+  ::testing::internal::CaptureStderr();
+  {
+    ProfileStore profile;
+    CMenu menu(profile);
+    ASSERT_TRUE(menu.Load());
+    menu.IntroDone = 1;
+    CursorHitRect = {-110, -110, -90, -90};
+    const std::pair<MenuScreen, const char*> screens[] = {
+        {MenuScreen::Main, "main"},     {MenuScreen::Options, "options"},           {MenuScreen::Highscore, "highscore"},
+        {MenuScreen::Help, "help"},     {MenuScreen::Exit, "exit"},                 {MenuScreen::LevelPreview, "level"},
+        {MenuScreen::ChangeName, "players"}};
+    for (const auto& [screen, name] : screens) {
+      menu.Screen = screen;
+      for (int frame = 0; frame < 150; ++frame) {
+        UiStep = FrameStep = 1.4;
+        menu.BeginScene();
+        menu.Clear(0xFF3A6A2Au);
+        menu.Frame();
+        menu.EndScene();
+      }
+      WriteCapture(std::string("menu_") + name);
+    }
+    menu.Release();
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 // The first level of the first pack played for a while through the game's own level and game loop, written
 // to build/captures-scene/level1.png for the eye: objects stand on their cells, characters walk.
 TEST_F(GameLoad, FirstLevelPlaysAndIsCaptured) {
@@ -250,7 +292,7 @@ TEST_F(GameLoad, FirstLevelPlaysAndIsCaptured) {
   for (int i = 0; i < 9; ++i) LevelItemCounts[i] = r.ItemCounts[i];
   LevelItemCounts[9] = r.FluteCount;
   LevelTimeLeft = r.TimeSeconds;
-  CurrentLevelIndex = 0;
+  CurrentLevelIndex = 1;  // past the first level's help panel
   LevelWidth = r.Width;
   LevelHeight = r.Height;
   LevelTreasureTable = r.Treasure;
@@ -275,26 +317,23 @@ TEST_F(GameLoad, FirstLevelPlaysAndIsCaptured) {
     EXPECT_GT(loop.Objects.size(), 5u);
     CursorX = CursorY = -100;
     CursorHitRect = {-110, -110, -90, -90};
+    ASSERT_EQ(GameInterface.Init(0, 0, 0), 0);
+    for (int i = 0; i < 10; i += 3) InventoryCounts[i] = 1 + i / 3;  // a few items in the menu
     for (int frame = 0; frame < 600; ++frame) {
       FrameStep = UiStep = 1.4;
       loop.Update();
+      GameInterface.Update();
       if (frame % 50 != 49) continue;
       loop.BeginScene();
       loop.Clear(0xFF000000u);
       loop.CLevel::Render();
       loop.Render();
+      GameInterface.Render();
       loop.EndScene();
     }
-    plat::gfx::test::Flush(pd3dDevice);
-    UINT w = 0, h = 0;
-    std::vector<uint32_t> pixels = plat::gfx::test::ReadBackBuffer(pd3dDevice, &w, &h);
-    ASSERT_EQ(size_t(w) * h, pixels.size());
-    const std::string folder = BM_BINARY_DIR "/captures-scene";
-    std::filesystem::create_directories(folder);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
-                                                                   CAIRO_FORMAT_RGB24, int(w), int(h), int(w) * 4);
-    EXPECT_EQ(cairo_surface_write_to_png(surface, (folder + "/level1.png").c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(surface);
+    WriteCapture("level1");
+    GameInterface.ReleaseAll();
+    std::fill(std::begin(InventoryCounts), std::end(InventoryCounts), 0);
     loop.ReleaseGame();
   }
   GameState = Menu;
