@@ -332,7 +332,33 @@ TEST_F(GameLoad, FirstLevelPlaysAndIsCaptured) {
       loop.EndScene();
     }
     WriteCapture("level1");
+    // The pause panel over the level, then the editor's panel and cursor.
+    GameInterface.TogglePause();
+    for (int frame = 0; frame < 120; ++frame) {
+      FrameStep = 0;
+      UiStep = 1.4;
+      GameInterface.Update();
+    }
+    loop.BeginScene();
+    loop.CLevel::Render();
+    loop.Render();
+    GameInterface.Render();
+    loop.EndScene();
+    WriteCapture("pause");
     GameInterface.ReleaseAll();
+    {
+      CEditor editor;
+      ASSERT_EQ(editor.Init(0, 0, 0), 0);
+      GameState = Editor;
+      CursorX = 420;
+      CursorY = 300;
+      loop.BeginScene();
+      loop.CLevel::Render();
+      editor.Render();
+      loop.EndScene();
+      WriteCapture("editor");
+      GameState = Game;
+    }
     std::fill(std::begin(InventoryCounts), std::end(InventoryCounts), 0);
     loop.ReleaseGame();
   }
