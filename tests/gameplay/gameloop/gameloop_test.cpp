@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "engine/GE_D3DDevice.h"
+#include "engine/GE_Input.h"
 #include "engine/GE_Timer.h"
 #include "gameplay/FlyScore.h"
 #include "gameplay/InitGame.h"
@@ -927,6 +930,68 @@ TEST_F(GameLoopTest, TheWhistleAndTheBellCallInOnlyWhenAnEdgeCellIsFree) {
   EXPECT_EQ(Count<CGuard>(), guards);
   EXPECT_EQ(Count<CWorker>(), 0);
   EXPECT_EQ(loop_->Cursor.WhistleRequest + loop_->Cursor.BellRequest, 0);
+}
+
+// A mouse whose left button is held down from the first read on.
+struct PressedMouse : IDirectInputDevice8A {
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT SetDataFormat(const DIDATAFORMAT*) override { return S_OK; }
+  HRESULT SetCooperativeLevel(HWND, DWORD) override { return S_OK; }
+  HRESULT Acquire() override { return S_OK; }
+  HRESULT Unacquire() override { return S_OK; }
+  HRESULT GetDeviceState(DWORD size, LPVOID data) override {
+    DIMOUSESTATE2 state{};
+    state.rgbButtons[0] = 0x80;
+    std::memcpy(data, &state, std::min<DWORD>(size, sizeof state));
+    return S_OK;
+  }
+};
+
+TEST_F(GameLoopTest, ATakeClickPutsTheItemIntoTheInventoryAndCashesBonuses) {
+  PressedMouse mouse;
+  pMouse = &mouse;
+  FullScreen = 1;  // the pointer moves only by the mouse's own motion
+  struct Case {
+    int code;  // an item, or a bonus kind
+    int slot, points;
+  };
+  // A bonus worth nothing is taken away all the same.
+  const Case cases[] = {{115, kSlotPump, 0}, {121, kSlotSpeaker, 0}, {161, -1, 3000}, {162, -1, 1000}, {165, -1, 0}};
+  for (const Case& c : cases) {
+    DestroyObjects();
+    for (CFlyScore* f : loop_->FlyScores) delete f;
+    loop_->FlyScores.clear();
+    if (c.slot >= 0) {
+      auto* item = Add(new ProbeItem(10));
+      item->Code = c.code;
+      item->answersPick = item->takeable = true;
+      loop_->Hints.FirstPumps[0] = item;
+    } else {
+      auto* bonus = Add(new Probe<CBonus, ObjectType::Bonus>(10));
+      bonus->Code = c.code;
+      bonus->Points = c.points;
+      bonus->answersPick = bonus->takeable = true;
+    }
+    auto* behind = Add(new ProbeItem(5));
+    loop_->Cursor.Reset();
+    loop_->Cursor.Mouse = {};  // released since the last frame: this frame's read is a press
+    loop_->Cursor.Kind = kCursorGeneral;
+    loop_->Cursor.StrongClickCount = 3;
+    const int before = GameScore;
+    loop_->PickUnderCursor();
+    EXPECT_EQ(loop_->Objects, std::vector<CGameObject*>{behind}) << c.code;
+    EXPECT_EQ(loop_->Cursor.StrongClickCount, 0);
+    EXPECT_EQ(GameScore - before, c.points);
+    EXPECT_EQ(loop_->FlyScores.size(), c.points > 0 ? 1u : 0u);
+    if (c.slot >= 0) {
+      EXPECT_EQ(InventoryCounts[c.slot], 1);
+      EXPECT_EQ(loop_->Hints.FirstPumps[0], nullptr);  // the pump hint lets go of a taken pump
+    }
+  }
+  pMouse = nullptr;
+  FullScreen = 0;
 }
 
 }  // namespace
