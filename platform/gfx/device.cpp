@@ -712,6 +712,7 @@ class Device final : public IDirect3DDevice8 {
   }
   HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* t) override {
     if (stage >= kStages) return D3DERR_INVALIDCALL;
+    if (!recording_ && t == tex_[stage]) return D3D_OK;  // the game sets its texture before every sprite
     if (t && !dynamic_cast<Texture*>(t)) return D3DERR_INVALIDCALL;
     if (recording_) {
       auto [it, fresh] = recording_->tex.try_emplace(stage, nullptr);
@@ -750,6 +751,10 @@ class Device final : public IDirect3DDevice8 {
   }
   HRESULT SetStreamSource(UINT n, IDirect3DVertexBuffer8* vb, UINT stride) override {
     if (n != 0) return n < 16 ? D3D_OK : D3DERR_INVALIDCALL;  // only stream 0 feeds fixed-function vertices
+    if (!recording_ && vb == stream_) {
+      stride_ = stride;
+      return D3D_OK;
+    }
     if (vb && !dynamic_cast<VertexBuffer*>(vb)) return D3DERR_INVALIDCALL;
     if (recording_) {
       recording_->hasStream = true;
@@ -1071,9 +1076,14 @@ class Device final : public IDirect3DDevice8 {
         double c[4];
         for (int j = 0; j < 4; ++j) c[j] = f[0] * m[0][j] + f[1] * m[1][j] + f[2] * m[2][j] + m[3][j];
         if (!(c[3] > 0.0)) return false;
-        out.x = vx + (1.0 + c[0] / c[3]) * vw * 0.5;
-        out.y = vy + (1.0 - c[1] / c[3]) * vh * 0.5;
-        out.z = zn + (c[2] / c[3]) * (zf - zn);
+        if (c[3] != 1.0) {  // orthographic projections leave w at 1: no division to pay
+          c[0] /= c[3];
+          c[1] /= c[3];
+          c[2] /= c[3];
+        }
+        out.x = vx + (1.0 + c[0]) * vw * 0.5;
+        out.y = vy + (1.0 - c[1]) * vh * 0.5;
+        out.z = zn + c[2] * (zf - zn);
       }
       out.diffuse = 0xFFFFFFFFu;
       if (diffuseAt >= 0) std::memcpy(&out.diffuse, p + diffuseAt, 4);

@@ -978,8 +978,10 @@ Rows VertexRows(const RasterTarget& t, const ScreenVertex* v, int n, int64_t& ar
     x0 = std::min(x0, v[i].x), x1 = std::max(x1, v[i].x);
     y0 = std::min(y0, v[i].y), y1 = std::max(y1, v[i].y);
   }
-  Rows r{std::max(t.clipT, static_cast<int>(std::floor(y0)) - 1),
-         std::min(t.clipB - 1, static_cast<int>(std::ceil(y1)) + 1)};
+  // |y| < 32768 here, so truncation corrected by one gives floor and ceiling without the library calls.
+  const int f0 = static_cast<int>(y0) - (y0 < static_cast<int>(y0)),
+            c1 = static_cast<int>(y1) + (y1 > static_cast<int>(y1));
+  Rows r{std::max(t.clipT, f0 - 1), std::min(t.clipB - 1, c1 + 1)};
   int64_t w = std::min<int64_t>(t.clipR, static_cast<int64_t>(x1) + 2) -
               std::max<int64_t>(t.clipL, static_cast<int64_t>(x0) - 1);
   area = r.top <= r.bottom && w > 0 ? w * (r.bottom - r.top + 1) : 0;
