@@ -63,6 +63,13 @@ class GameLoad : public ::testing::Test {
   }
 };
 
+// The editor leaves its pictures in the sprite tables for the next level start to release: do that here.
+void ReleaseEditorPictures() {
+  CInitGame sweep;
+  sweep.Init(0, 0, 0);
+  sweep.ReleaseTextures();
+}
+
 struct Sheet {
   const SpriteSheet* sheet;
   const AnimationRecord* anim;
@@ -226,6 +233,8 @@ TEST_F(GameLoad, HudPanelsMenuAndEditorLoadWithoutErrors) {
     EXPECT_EQ(definitions.LoadAnimations(), 0);
     CEditor editor;
     EXPECT_EQ(editor.Init(0, 0, 0), 0);
+    editor.ReleaseResources();
+    ReleaseEditorPictures();
   }
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
@@ -357,6 +366,8 @@ TEST_F(GameLoad, FirstLevelPlaysAndIsCaptured) {
       editor.Render();
       loop.EndScene();
       WriteCapture("editor");
+      editor.ReleaseResources();
+      ReleaseEditorPictures();
       GameState = Game;
     }
     std::fill(std::begin(InventoryCounts), std::end(InventoryCounts), 0);
