@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/d3d8.h"
@@ -211,6 +213,21 @@ class RateReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> rates;
 };
 
+// Processor time of the whole machine from /proc/stat: {steal, total} in clock ticks. On a virtual machine
+// the host may run other guests on our processors; that time, stolen from every thread, says how far the
+// figures of a run can be trusted.
+std::pair<long long, long long> StealAndTotal() {
+  std::ifstream stat("/proc/stat");
+  std::string cpu;
+  long long v, total = 0, steal = 0;
+  stat >> cpu;
+  for (int i = 0; i < 8 && stat >> v; ++i) {
+    total += v;
+    if (i == 7) steal = v;
+  }
+  return {steal, total};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,7 +243,9 @@ int main(int argc, char** argv) {
   args.push_back(nullptr);
   benchmark::Initialize(&count, args.data());
   RateReporter reporter;
+  const auto before = StealAndTotal();
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto after = StealAndTotal();
   auto& r = reporter.rates;
   auto rate = [&](const char* n) { return r.count(n) ? r[n] : 0.0; };
   double mem = rate("BM_MemcpyFrame"), blend = rate("BM_FullScreenBlend"), sprites = rate("BM_AxisAlignedSprites");
@@ -239,6 +258,9 @@ int main(int argc, char** argv) {
               sdl > 0 ? sprites / sdl : 0.0);
   std::printf("rotated bilinear      %8.3f Gpix/s  (target 0.5)\n", rotated / 1e9);
   std::printf("SDL2 software sprites %8.3f Gpix/s\n", sdl / 1e9);
+  const long long total = after.second - before.second;
+  std::printf("host steal during the run: %.1f%% of the machine's processor time\n",
+              total > 0 ? 100.0 * static_cast<double>(after.first - before.first) / static_cast<double>(total) : 0.0);
   benchmark::Shutdown();
   return 0;
 }
