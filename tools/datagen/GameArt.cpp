@@ -163,7 +163,7 @@ Pose PoseOf(int action, double ph) {
       p.crouch = 0.6, p.dizzy = true;
       break;
     case kActPumping:
-      p.inflate = 1 + 0.45 * std::sin(M_PI * ph), p.armsUp = true;
+      p.inflate = 1 + 0.7 * std::sin(M_PI * ph), p.armsUp = true;
       break;
     case kActAttack:
       p.lift = 8 * std::sin(M_PI * ph), p.swing = 1.2, p.mouthOpen = true;
@@ -1301,10 +1301,10 @@ void DrawEffectFrame(cairo_t* cr, int w, int h, int frame, int frames, const Pic
       break;
     }
     case kFxSmoke: {
-      const double r = 10 + 14 * ph;
-      for (int i = 0; i < 3; ++i)
-        SoftDisc(cr, cx + (i - 1) * r * 0.5, cy - i * 3, r * 0.8, Mix(Hex(0x6D747B), kWhite, ph * 0.4),
-                 0.8 * (1 - ph * 0.6));
+      const double r = 12 + 16 * ph;
+      for (int i = 0; i < 4; ++i)
+        SoftDisc(cr, cx + (i - 1.5) * r * 0.45, cy - (i % 2) * 5, r * 0.75, Mix(Hex(0x4A5058), kWhite, ph * 0.45),
+                 1.0 - ph * 0.5);
       if (ph < 0.4) SoftDisc(cr, cx, cy, r * 0.6, Hex(0xFFB040), 0.8 * (1 - ph * 2.5));
       break;
     }

@@ -557,6 +557,18 @@ std::vector<Job> GameDataJobs(const fs::path& dataDir) {
            return r;
          }});
 
+  // Pages the game hands to the shell, beside the data folders.
+  for (const fs::path& page : Listing(dataDir, ".html"))
+    jobs.push_back({page.filename().string(), [page] {
+                      JobResult r;
+                      std::string text;
+                      if (!ReadText(page, text))
+                        r.errors.push_back(page.string() + ": cannot be read");
+                      else
+                        r.files.push_back({"Data/" + page.filename().string(), Bytes(text)});
+                      return r;
+                    }});
+
   const fs::path strings = dataDir / "strings" / "unistring.txt";
   jobs.push_back({"unistring.uini", [strings] {
                     JobResult r;

@@ -237,6 +237,7 @@ TEST_F(GameLoad, HudPanelsMenuAndEditorLoadWithoutErrors) {
     ReleaseEditorPictures();
   }
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(plat::fs::IsFile("Data\\Highscore.html"));  // what the high-score screen hands to the shell
 }
 
 void WriteCapture(const std::string& name) {
