@@ -355,6 +355,21 @@ TEST_F(GameLoad, FirstLevelPlaysAndIsCaptured) {
     GameInterface.Render();
     loop.EndScene();
     WriteCapture("pause");
+    // The level-complete panel counting the bars that were kept.
+    GameInterface.TogglePause();
+    LevelTimeLeft = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+      FrameStep = 0;
+      UiStep = 1.4;
+      GameInterface.Update();
+    }
+    loop.BeginScene();
+    loop.CLevel::Render();
+    loop.Render();
+    GameInterface.Render();
+    loop.EndScene();
+    WriteCapture("complete");
+    LevelTimeUp = 0;
     GameInterface.ReleaseAll();
     {
       CEditor editor;
