@@ -404,7 +404,6 @@ void DrawElephantFrame(cairo_t* cr, int, int, int frame, int frames, const Pictu
   cairo_new_path(cr);
 }
 
-
 // ---- Scenery ----
 
 namespace {
@@ -1678,8 +1677,7 @@ void DrawMenuPicture(cairo_t* cr, int w, int h, const PictureParams& p) {
       break;
     case kMenuPreviews:
       for (int row = 0; row < h / 128; ++row)
-        for (int col = 0; col < w / 128; ++col)
-          PreviewCell(cr, col * 128, row * 128, p.action + row * (w / 128) + col);
+        for (int col = 0; col < w / 128; ++col) PreviewCell(cr, col * 128, row * 128, p.action + row * (w / 128) + col);
       break;
     case kMenuScrollUp:
     case kMenuScrollDown: {

@@ -1,16 +1,16 @@
 #include "tools/datagen/Generator.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -135,8 +135,14 @@ std::vector<PictureRecipe> PictureRecipes() {
   const std::string hud = "Data/game/interface/";
   const char* hudFiles[7] = {"level", "score", "gold", "gold_empty", "silver", "silver_empty", "fish_stolen"};
   for (int i = 0; i < 7; ++i)
-    table.push_back({hud + hudFiles[i] + ".dds", i < 2 ? 160 : i < 6 ? 32 : 64, i < 2 ? 72 : i < 6 ? 32 : 64, false,
-                     DrawHudPicture, PictureParams{.subject = i}});
+    table.push_back({hud + hudFiles[i] + ".dds",
+                     i < 2   ? 160
+                     : i < 6 ? 32
+                             : 64,
+                     i < 2   ? 72
+                     : i < 6 ? 32
+                             : 64,
+                     false, DrawHudPicture, PictureParams{.subject = i}});
   table.push_back({hud + "panel_esc.dds", 400, 320, false, DrawGamePanel, PictureParams{.subject = 0}});
   table.push_back({hud + "panel_help.dds", 560, 440, false, DrawGamePanel,
                    PictureParams{.subject = 1,
@@ -149,23 +155,22 @@ std::vector<PictureRecipe> PictureRecipes() {
                                          "Escape pauses the game."}});
   table.push_back({hud + "panel_lc.dds", 440, 280, false, DrawGamePanel, PictureParams{.subject = 2}});
   table.push_back({hud + "panel_go.dds", 440, 280, false, DrawGamePanel, PictureParams{.subject = 3}});
-  const char* hints[16][2] = {
-      {"hint_fish", "Guard the gold bars and the fish!\nThe cats want them all."},
-      {"hint_cat", "A cat thief! Click it to chase it.\nHold the button for a harder hit."},
-      {"hint_cursor", "Hold the button longer:\na weak hit only startles a cat."},
-      {"hint_item", "An item! Click it to put it\ninto your item menu."},
-      {"hint_apply", "Take an item from the menu,\nthen click where to use it."},
-      {"hint_catpump", "Now use the pump on a cat!"},
-      {"hint_tree", "Hit a tree hard:\nitems may fall out of it."},
-      {"hint_house", "Hit a house with full power\nto shake out a bonus."},
-      {"hint_worker", "Vorlo carries dropped bars\nback to their pile."},
-      {"hint_guard", "The guard dog chases\nthe cats that pass by."},
-      {"hint_zzz", "The dog dozed off.\nClick it to wake it up."},
-      {"hint_fishbar", "The icons at the top show\nhow much treasure is left."},
-      {"hint_catgold", "That cat has your\nlast gold bar!"},
-      {"hint_catsilver", "That cat has your\nlast fish!"},
-      {"hint_lastfishgold", "The last gold bar!\nKeep it safe."},
-      {"hint_lastfishsilver", "The last fish!\nKeep it safe."}};
+  const char* hints[16][2] = {{"hint_fish", "Guard the gold bars and the fish!\nThe cats want them all."},
+                              {"hint_cat", "A cat thief! Click it to chase it.\nHold the button for a harder hit."},
+                              {"hint_cursor", "Hold the button longer:\na weak hit only startles a cat."},
+                              {"hint_item", "An item! Click it to put it\ninto your item menu."},
+                              {"hint_apply", "Take an item from the menu,\nthen click where to use it."},
+                              {"hint_catpump", "Now use the pump on a cat!"},
+                              {"hint_tree", "Hit a tree hard:\nitems may fall out of it."},
+                              {"hint_house", "Hit a house with full power\nto shake out a bonus."},
+                              {"hint_worker", "Vorlo carries dropped bars\nback to their pile."},
+                              {"hint_guard", "The guard dog chases\nthe cats that pass by."},
+                              {"hint_zzz", "The dog dozed off.\nClick it to wake it up."},
+                              {"hint_fishbar", "The icons at the top show\nhow much treasure is left."},
+                              {"hint_catgold", "That cat has your\nlast gold bar!"},
+                              {"hint_catsilver", "That cat has your\nlast fish!"},
+                              {"hint_lastfishgold", "The last gold bar!\nKeep it safe."},
+                              {"hint_lastfishsilver", "The last fish!\nKeep it safe."}};
   for (int i = 0; i < 16; ++i)
     table.push_back({hud + "hints/" + hints[i][0] + ".dds", 320, 80, false, DrawHintPicture,
                      PictureParams{.subject = i, .text = hints[i][1]}});
@@ -240,8 +245,8 @@ std::vector<PictureRecipe> PictureRecipes() {
   tool("grass", kEdGrass, 0, true);
   tool("ground", kEdGround, 0, true);
   for (int k = 1; k <= 5; ++k) tool("grassitem" + std::to_string(k), kEdGrassItem, k, true);
-  const char* itemNames[10] = {"bomb", "pump", "torch", "box", "hammer", "tornado", "bell", "whistle", "speaker",
-                               "flute"};
+  const char* itemNames[10] = {"bomb",    "pump", "torch",   "box",     "hammer",
+                               "tornado", "bell", "whistle", "speaker", "flute"};
   for (int i = 0; i < 10; ++i) tool(itemNames[i], kEdItem, i, true);
   tool("select", kEdSelect, 0, true);
   table.push_back({"Data/game/cursors/power_empty.dds", 64, 16, false, DrawPowerBar, PictureParams{.action = 1}});
@@ -270,8 +275,7 @@ std::vector<SheetRecipe> SheetRecipes() {
   const std::string game = "Data/game/";
   const char* suffix8[8] = {"_l", "_r", "_u", "_d", "_dl", "_dr", "_ul", "_ur"};
   // Four-direction sets use the diagonal half of the eight (indices 4 to 7).
-  auto set = [&](const std::string& base, int count, const char* section, const char* anim, int subject,
-                 int action) {
+  auto set = [&](const std::string& base, int count, const char* section, const char* anim, int subject, int action) {
     for (int d = 8 - count; d < 8; ++d)
       table.push_back({base + suffix8[d] + ".dds", "characters.ini", section, anim, DrawCharacterFrame,
                        PictureParams{.subject = subject, .action = action, .direction = d}});
@@ -326,16 +330,16 @@ std::vector<SheetRecipe> SheetRecipes() {
   table.push_back({objects + "silver_bars.dds", "objects.ini", "SILVERBAR", "SilverBar", DrawPileFrame,
                    PictureParams{.subject = 1}});
   table.push_back({objects + "gold_l.dds", "objects.ini", "GOLDLEFT", "Left", DrawLyingBarFrame});
-  table.push_back({objects + "silver_l.dds", "objects.ini", "SILVERLEFT", "Left", DrawLyingBarFrame,
-                   PictureParams{.subject = 1}});
+  table.push_back(
+      {objects + "silver_l.dds", "objects.ini", "SILVERLEFT", "Left", DrawLyingBarFrame, PictureParams{.subject = 1}});
 
   const char* items[10] = {"bomb", "pump", "torch", "box", "hammer", "tornado", "bell", "whistle", "speaker", "flute"};
   const char* itemSections[10] = {"BOMB",    "PUMP", "TORCH",   "BOX",     "HAMMER",
                                   "TORNADO", "BELL", "WHISTLE", "SPEAKER", "FLUTE"};
   for (int i = 0; i < 10; ++i) {
     const std::string stem = game + "items/" + items[i];
-    table.push_back({stem + "_in_map.dds", "items.ini", itemSections[i], "InMap", DrawItemFrame,
-                     PictureParams{.subject = i}});
+    table.push_back(
+        {stem + "_in_map.dds", "items.ini", itemSections[i], "InMap", DrawItemFrame, PictureParams{.subject = i}});
     table.push_back({stem + "_in_menu.dds", "items.ini", itemSections[i], "InMenu", DrawItemFrame,
                      PictureParams{.subject = i, .action = 1}});
   }
@@ -347,11 +351,11 @@ std::vector<SheetRecipe> SheetRecipes() {
   table.push_back({game + "interface/hints/thief_arrow_r.dds", "interface.ini", "HintThiefArrowRight", "ArrowRight",
                    DrawArrowFrame, PictureParams{.subject = 2}});
 
-  const char* cursorFiles[22] = {"interface",     "noaction", "hit",          "getitem", "bomb",
-                                 "pump",          "pump_start", "torch",      "torch_start", "box",
-                                 "box_start",     "hammer",   "hammer_start", "tornado", "bell",
-                                 "bell_start",    "whistle",  "whistle_start", "speaker", "speaker_start",
-                                 "flute",         "flute_start"};
+  const char* cursorFiles[22] = {"interface",  "noaction",   "hit",           "getitem",     "bomb",
+                                 "pump",       "pump_start", "torch",         "torch_start", "box",
+                                 "box_start",  "hammer",     "hammer_start",  "tornado",     "bell",
+                                 "bell_start", "whistle",    "whistle_start", "speaker",     "speaker_start",
+                                 "flute",      "flute_start"};
   const char* cursorAnims[22] = {"Interface",       "NoAction",         "Hit",           "GetItem",
                                  "ItemBomb",        "ItemPump",         "ItemPumpStart", "ItemTorch",
                                  "ItemTorchStart",  "ItemBox",          "ItemBoxStart",  "ItemHammer",
@@ -373,7 +377,8 @@ std::vector<SheetRecipe> SheetRecipes() {
   const std::string fx = game + "effects/";
   auto effect = [&](const std::string& file, const char* ini, const char* section, const char* anim, int subject,
                     int variant = 0) {
-    table.push_back({fx + file, ini, section, anim, DrawEffectFrame, PictureParams{.subject = subject, .action = variant}});
+    table.push_back(
+        {fx + file, ini, section, anim, DrawEffectFrame, PictureParams{.subject = subject, .action = variant}});
   };
   effect("birdcircle.dds", "commoneffects.ini", "COMMONEFFECTS", "BirdCircle", kFxBirdCircle);
   effect("dust.dds", "commoneffects.ini", "COMMONEFFECTS", "Dust", kFxDust);
@@ -494,20 +499,27 @@ std::vector<FontRecipe> FontRecipes() {
         {"_hover", kGoldLight, kGold, kOutline},
         {"_pressed", kGold, Hex(0xE0A420), kOutline, 1.0, 1}}},
       // Texts of the menu and the game, and the menu's titles.
-      {std::string(kMenuFolder) + "/fonts/highscorefont", {FontFile(true), 17, 26, 1.5, TextFontRanges()},
+      {std::string(kMenuFolder) + "/fonts/highscorefont",
+       {FontFile(true), 17, 26, 1.5, TextFontRanges()},
        {{"", kWhite, Hex(0xF3ECD8), kOutline}}},
-      {std::string(kMenuFolder) + "/fonts/title_font", {FontFile(true), 34, 48, 2.5, TextFontRanges()},
+      {std::string(kMenuFolder) + "/fonts/title_font",
+       {FontFile(true), 34, 48, 2.5, TextFontRanges()},
        {{"", kGoldLight, kGold, kOutline}}},
       // The HUD's numbers and words, the floating scores and the editor's digits.
-      {"Data/game/interface/score_font", {FontFile(true), 24, 34, 2.0, TextFontRanges()},
+      {"Data/game/interface/score_font",
+       {FontFile(true), 24, 34, 2.0, TextFontRanges()},
        {{"", kGoldLight, kGold, kOutline}}},
-      {"Data/game/interface/level_font", {FontFile(true), 24, 34, 2.0, TextFontRanges()},
+      {"Data/game/interface/level_font",
+       {FontFile(true), 24, 34, 2.0, TextFontRanges()},
        {{"", kWhite, Hex(0xC9D6E0), kOutline}}},
-      {"Data/game/interface/time_font", {FontFile(true), 30, 42, 2.5, TextFontRanges()},
+      {"Data/game/interface/time_font",
+       {FontFile(true), 30, 42, 2.5, TextFontRanges()},
        {{"", kWhite, Hex(0xF3ECD8), kOutline}}},
-      {"Data/game/interface/item_font", {FontFile(true), 15, 22, 1.5, TextFontRanges()},
+      {"Data/game/interface/item_font",
+       {FontFile(true), 15, 22, 1.5, TextFontRanges()},
        {{"", kWhite, kGoldLight, kOutline}}},
-      {"Data/game/bonuses/flyscorefont", {FontFile(true), 22, 32, 2.0, TextFontRanges()},
+      {"Data/game/bonuses/flyscorefont",
+       {FontFile(true), 22, 32, 2.0, TextFontRanges()},
        {{"", kGoldLight, Hex(0xF29E2E), kOutline}}},
       {"Data/editor/digit_font", {FontFile(true), 12, 18, 1.0, TextFontRanges()}, {{"", kWhite, kWhite, kOutline}}},
   };

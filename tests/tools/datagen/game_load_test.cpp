@@ -12,21 +12,21 @@
 #include <vector>
 
 #include "editor/Editor.h"
+#include "engine/GE_D3DDevice.h"
 #include "engine/GE_Timer.h"
 #include "gameplay/GameLoop.h"
-#include "engine/GE_D3DDevice.h"
 #include "gameplay/InitGame.h"
 #include "gameplay/Interface.h"
 #include "menus/Menu.h"
-#include "platform/env/env.h"
 #include "platform/crt/crt.h"
+#include "platform/env/env.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/gfx_test.h"
 #include "playerdata/ProfileStore.h"
-#include "world/LevelGlobals.h"
 #include "tools/datagen/LevelSource.h"
 #include "world/AppState.h"
 #include "world/GameShared.h"
+#include "world/LevelGlobals.h"
 #include "world/SpriteTables.h"
 
 namespace {
@@ -263,8 +263,8 @@ TEST_F(GameLoad, MenuScreensAreCaptured) {
     menu.IntroDone = 1;
     CursorHitRect = {-110, -110, -90, -90};
     const std::pair<MenuScreen, const char*> screens[] = {
-        {MenuScreen::Main, "main"},     {MenuScreen::Options, "options"},           {MenuScreen::Highscore, "highscore"},
-        {MenuScreen::Help, "help"},     {MenuScreen::Exit, "exit"},                 {MenuScreen::LevelPreview, "level"},
+        {MenuScreen::Main, "main"},         {MenuScreen::Options, "options"}, {MenuScreen::Highscore, "highscore"},
+        {MenuScreen::Help, "help"},         {MenuScreen::Exit, "exit"},       {MenuScreen::LevelPreview, "level"},
         {MenuScreen::ChangeName, "players"}};
     for (const auto& [screen, name] : screens) {
       menu.Screen = screen;
