@@ -85,7 +85,7 @@ void Words(cairo_t* cr, const std::string& text, double cx, double cy, double si
 }
 
 // Lines of words separated by '\n', centred one under the other around cy.
-[[maybe_unused]] void Paragraph(cairo_t* cr, const char* text, double cx, double cy, double size, double spacing) {
+void Paragraph(cairo_t* cr, const char* text, double cx, double cy, double size, double spacing) {
   if (!text) return;
   std::vector<std::string> lines(1);
   for (const char* c = text; *c; ++c)
