@@ -8,10 +8,15 @@
 #include "app/Keyboard.h"
 #include "app/LoadingScreen.h"
 #include "app/Logo.h"
+#include "editor/Editor.h"
 #include "engine/GE_Input.h"
 #include "engine/GE_Log.h"
 #include "engine/GE_Render.h"
+#include "gameplay/GameCursor.h"
+#include "gameplay/GameLoop.h"
 #include "gameplay/InitGame.h"
+#include "gameplay/Interface.h"
+#include "menus/Menu.h"
 #include "platform/ini/ini.h"
 #include "world/SoundBank.h"
 
@@ -19,7 +24,6 @@ HINSTANCE AppInstance = nullptr;
 int32_t AppActive = 0;
 int32_t NamePosX = 0, NamePosY = 0;
 int32_t TypedCodePage = 1250;
-GE_Sound* pMusic = nullptr;
 
 namespace {
 
@@ -49,6 +53,12 @@ void MessageLoop() {
 }
 
 void Shutdown() {
+  // Everything that holds textures lets go of them while the device still exists.
+  GameLoop.ReleaseGame();
+  GameInterface.ReleaseAll();
+  LevelEditor.ReleaseResources();
+  TheMenu().Release();
+  GameLoop.ReleaseTextures();
   GE_Render::ClearDrawQueue();
   Input.Release();
   Cleanup();
@@ -68,8 +78,13 @@ void Shutdown() {
 
 HRESULT InitApp() {
   ProfileStore& profile = TheProfile();
-  // The gameplay layer shows its loading steps through the shell's loading screen.
+  // The gameplay and the menu show their loading steps through the shell's loading screen, and the cursor
+  // hands its presses over the menu to the menu.
   LoadingStepHook = &SetLoadingStep;
+  MenuLoadingStepHook = &SetLoadingStep;
+  MenuMouseHooks.OnMouseMove = [](CMenu* menu, RECT pointer) { menu->OnMouseMove(pointer); };
+  MenuMouseHooks.OnMouseDown = [](CMenu* menu, RECT pointer, int) { menu->OnMouseDown(pointer); };
+  MenuMouseHooks.OnMouseUp = [](CMenu* menu, RECT pointer) { menu->OnMouseUp(pointer); };
   NamePosX = static_cast<int32_t>(GetPrivateProfileIntA("Name", "Xpos", 0, "Data\\Config\\MenuSurfaces.ini"));
   NamePosY = static_cast<int32_t>(GetPrivateProfileIntA("Name", "Ypos", 0, "Data\\Config\\MenuSurfaces.ini"));
 
@@ -125,7 +140,7 @@ HRESULT InitApp() {
   LoadingStep = 1;
   DrawLoadingScreen(true);
   SetFrameTargets(&GameTargets());
-  // CMenu::Load joins here with the menu.
+  TheMenu().Load();
 
   TypedCodePage =
       static_cast<int32_t>(GetPrivateProfileIntA("Localization", "CodePage", 1250, "Data\\Config\\MenuSurfaces.ini"));

@@ -10,7 +10,6 @@ extern HINSTANCE AppInstance;
 extern int32_t AppActive;  // 1 while the window is not minimised, as the last activation reported
 extern int32_t NamePosX, NamePosY;
 extern int32_t TypedCodePage;
-extern GE_Sound* pMusic;  // the menu's music, when there is one
 
 constexpr const char* kAppTitle = "Brindlemoor";
 

@@ -6,20 +6,22 @@
 #include "app/AppObjects.h"
 #include "app/LevelHandover.h"
 #include "app/LoadingScreen.h"
+#include "editor/Editor.h"
 #include "engine/GE_D3DDevice.h"
 #include "engine/GE_Render.h"
 #include "engine/GE_Timer.h"
+#include "gameplay/GameLoop.h"
+#include "gameplay/Interface.h"
 #include "platform/ini/ini.h"
-#include "world/Level.h"
+#include "world/GameObject.h"
+#include "world/GameShared.h"
 #include "world/LevelGlobals.h"
 #include "world/SoundBank.h"
 
 namespace {
 
-// Drives the engine and the player data for real. The level, the game loop, the in-game interface, the
-// cursor, the menu and the editor join this binding as they are built; until then their
-// operations have nothing to do. Without a menu there is no intro to wait for, so the overlay (cursor,
-// frame rate, trails, fade) is drawn from the first frame.
+// Drives the engine, the player data and the screens for real: the game loop (which is also the level
+// behind the menu, the game and the editor), the in-game interface, the cursor, the menu and the editor.
 class GameFrameTargets final : public FrameTargets {
  public:
   bool HasDevice() override { return pd3dDevice != nullptr; }
@@ -34,7 +36,7 @@ class GameFrameTargets final : public FrameTargets {
   void ResetTrailMarks() override { MainRender.ResetTrailMarks(); }
   void UpdateTrails() override { MainRender.UpdateTrails(); }
   void StepTimer() override { AppTimer.Update(); }
-  void SetRenderPass(uint8_t) override {}
+  void SetRenderPass(uint8_t pass) override { RenderPass = pass; }
   bool FullScreenOn() override { return FullScreen != 0; }
   void SetPaused(int32_t paused) override { Paused = paused; }
 
@@ -80,46 +82,53 @@ class GameFrameTargets final : public FrameTargets {
   void FreeLoadingTextures() override { ::FreeLoadingTextures(); }
   void FreeNameTexture() override { ::FreeNameTexture(); }
 
-  void LevelUpdate() override { Level.Update(); }
-  void LevelRender() override { Level.Render(); }
-  void LevelReleaseTextures() override { Level.ReleaseTextures(); }
-  void LevelLoadTextures(int allocGrids) override { Level.LoadTextures(allocGrids != 0); }
-  void LevelMarkFootprints() override { Level.MarkFootprints(); }
-  void LevelToggleTrees() override { Level.ShowTrees = !Level.ShowTrees; }
-  void LevelToggleRocks() override { Level.ShowRocks = !Level.ShowRocks; }
+  // The level's own part of the game loop: the ground, the camera and the editor's requests.
+  void LevelUpdate() override { GameLoop.CLevel::Update(); }
+  void LevelRender() override { GameLoop.CLevel::Render(); }
+  void LevelReleaseTextures() override { GameLoop.ReleaseTextures(); }
+  void LevelLoadTextures(int allocGrids) override { GameLoop.LoadTextures(allocGrids != 0); }
+  void LevelMarkFootprints() override { GameLoop.MarkFootprints(); }
+  void LevelToggleTrees() override { GameLoop.ShowTrees = !GameLoop.ShowTrees; }
+  void LevelToggleRocks() override { GameLoop.ShowRocks = !GameLoop.ShowRocks; }
 
-  void GameReleaseGame() override {}
-  void GameStartGame() override {}
-  void GameStartLevel() override {}
-  void GameUpdate() override {}
-  void GameRender() override {}
+  void GameReleaseGame() override { GameLoop.ReleaseGame(); }
+  void GameStartGame() override { GameLoop.StartGame(); }
+  void GameStartLevel() override { GameLoop.StartLevel(); }
+  void GameUpdate() override { GameLoop.Update(); }
+  void GameRender() override { GameLoop.Render(); }
 
-  void InterfaceInit() override {}
-  void InterfaceResetForLevel() override {}
-  void InterfaceReleaseAll() override {}
-  void InterfaceUpdate() override {}
-  void InterfaceRender() override {}
-  bool InterfacePausePanelShown() override { return false; }
-  bool InterfaceHelpPanelShown() override { return false; }
-  double GameFadeValue() override { return 100.0; }
+  void InterfaceInit() override { GameInterface.Init(0, 0, 0); }
+  void InterfaceResetForLevel() override { GameInterface.ResetForLevel(); }
+  void InterfaceReleaseAll() override { GameInterface.ReleaseAll(); }
+  void InterfaceUpdate() override { GameInterface.Update(); }
+  void InterfaceRender() override { GameInterface.Render(); }
+  bool InterfacePausePanelShown() override { return GameInterface.PausePanelShown(); }
+  bool InterfaceHelpPanelShown() override { return GameInterface.HelpPanelShown(); }
+  double GameFadeValue() override { return GameFade; }
 
-  void CursorRender() override {}
-  void CursorSetPanels(uint8_t, uint8_t) override {}
-  void CursorBindTargets() override {}
+  void CursorRender() override { GameLoop.Cursor.Render(); }
+  void CursorSetPanels(uint8_t pause, uint8_t help) override {
+    GameLoop.Cursor.PausePanelOpen = pause;
+    GameLoop.Cursor.HelpPanelOpen = help;
+  }
+  void CursorBindTargets() override {
+    GameLoop.Cursor.Menu = &TheMenu();
+    GameLoop.Cursor.Interface = &GameInterface;
+  }
 
-  void MenuLoad() override { MenuReloadPending = 0; }
-  void MenuRelease() override {}
-  void MenuFrame() override {}
-  void MenuUpdateMusic(bool) override {}
-  bool MenuIntroDone() override { return true; }
-  double MenuFadeValue() override { return 100.0; }
-  void MenuOnChar(char16_t) override {}
+  void MenuLoad() override { TheMenu().Load(); }
+  void MenuRelease() override { TheMenu().Release(); }
+  void MenuFrame() override { TheMenu().Frame(); }
+  void MenuUpdateMusic(bool force) override { TheMenu().UpdateMusic(force); }
+  bool MenuIntroDone() override { return TheMenu().IntroDone != 0; }
+  double MenuFadeValue() override { return MenuFade; }
+  void MenuOnChar(char16_t c) override { TheMenu().OnChar(c); }
 
-  void EditorInit() override {}
-  void EditorUpdate() override {}
-  void EditorRender() override {}
-  void EditorReleaseResources() override {}
-  void EditorToggleMirrorHouses() override {}
+  void EditorInit() override { LevelEditor.Init(0, 0, 0); }
+  void EditorUpdate() override { LevelEditor.Update(); }
+  void EditorRender() override { LevelEditor.Render(); }
+  void EditorReleaseResources() override { LevelEditor.ReleaseResources(); }
+  void EditorToggleMirrorHouses() override { EditorMirrorHouses = !EditorMirrorHouses; }
 };
 
 }  // namespace
@@ -129,4 +138,4 @@ FrameTargets& GameTargets() {
   return targets;
 }
 
-bool MenuIsLoaded() { return false; }
+bool MenuIsLoaded() { return TheMenu().Loaded != 0; }

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "app/AppObjects.h"
+#include "editor/Editor.h"
+#include "gameplay/GameLoop.h"
 #include "world/AppState.h"
 #include "world/Grid.h"
-#include "world/Level.h"
 #include "world/LevelGlobals.h"
 
 namespace {
@@ -37,7 +38,7 @@ void LoadCurrentLevel(bool full) {
   ObjectGridSize = record->ObjectGridSize;
   // A world picture that fails to load ends the level's Init before it allocates the grids; they must still
   // take the new size before the record's grids are copied in.
-  if (!full || Level.Init(0, 0, 0) != 0) Level.AllocGrids(Grass);
+  if (!full || GameLoop.Init(0, 0, 0) != 0) GameLoop.AllocGrids(Grass);
   CameraX = record->CameraStartX;
   CameraY = record->CameraStartY;
   LevelBonusCount = record->BonusCount;
@@ -48,8 +49,12 @@ void LoadCurrentLevel(bool full) {
   CopyGrid(pCornerMap, Square(n - 1), record->CornerMap.data(), record->CornerMap.size());
   CopyGrid(pGroundMap, Square(n), record->GroundMap.data(), record->GroundMap.size());
   CopyGrid(pObjectGrid, Square(w), record->ObjectGrid.data(), record->ObjectGrid.size());
-  Level.BuildTileMap();
+  GameLoop.BuildTileMap();
   std::fill(std::begin(InventoryCounts), std::end(InventoryCounts), 0);
+  if (GameState == Editor) {
+    LevelEditor.RefreshWidgets();
+    LevelEditor.PackNumber = static_cast<int32_t>(profile.PackIndex);
+  }
 }
 
 void StoreEditedLevel() {

@@ -4,6 +4,9 @@
 #include "platform/ini/ini.h"
 #include "world/AppState.h"
 
+// The one music track playing, made here and freed by the shell at shutdown.
+GE_Sound* pMusic = nullptr;
+
 void CMenu::UpdateMusic(bool force) {
   const auto& tracks = Profile.MusicPaths;
   if (!pMusic) {

@@ -24,7 +24,6 @@ uint8_t EditorSelectMode = 0;
 int32_t EditorSelectedCol = 0;
 int32_t EditorSelectedRow = 0;
 
-CLevel Level;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The level as a place: the ground's pictures and tile map, the level grids (allocated, resized and freed
-// here), the camera, and the editor's requests to resize the map or rebuild the ground. The global `Level`
-// draws the ground behind the menu, the game and the editor.
+// here), the camera, and the editor's requests to resize the map or rebuild the ground. The game loop is
+// the one level: it draws the ground behind the menu, the game and the editor.
 #pragma once
 
 #include <cstdint>
@@ -77,5 +77,3 @@ class CLevel : public CBase {
   // The editor's picture of one placed object, from the object classes' sprite tables.
   void QueueObjectPicture(int code, int col, int row, double x, double y, int depth, uint32_t colour);
 };
-
-extern CLevel Level;

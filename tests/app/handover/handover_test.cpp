@@ -10,6 +10,7 @@
 
 #include "app/AppObjects.h"
 #include "app/LevelHandover.h"
+#include "gameplay/GameLoop.h"
 #include "platform/env/env.h"
 #include "world/AppState.h"
 #include "world/Level.h"
@@ -98,7 +99,7 @@ TEST_F(Handover, LoadCopiesTheRecordIntoTheGlobals) {
     for (int c : InventoryCounts) EXPECT_EQ(c, 0);
     EXPECT_EQ(CursorX, 400);
     EXPECT_EQ(CursorY, 300);
-    EXPECT_NE(Level.TileAt(5, 0), 255);  // the tile map was built
+    EXPECT_NE(GameLoop.TileAt(5, 0), 255);  // the tile map was built
   }
 }
 
@@ -113,7 +114,7 @@ TEST_F(Handover, StoreWritesTheEditedLevelAndItsPack) {
   LevelThiefCount = 2;
   LevelTreasureTable.Values[2] = 9;
   CameraX = -900;  // the camera start stays as stored
-  ASSERT_TRUE(Level.Resize(1600, 900));
+  ASSERT_TRUE(GameLoop.Resize(1600, 900));
   const int w = ObjectGridSize;
   pObjectGrid[(w - 1) * w + w - 1] = 62;
   pGroundMap[GroundGridSize * GroundGridSize - 1] = 2;

@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,7 +85,24 @@ class ProgramTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string Log() { return ReadFile(settings / "Corvendelle" / "Plunkerbay" / "plunkerbay.log"); }
+  // The generated default data set instead of the small folder above: the whole game, menu and level, runs.
+  // Settings stay in the test's folder; `config` replaces the Config.ini the game would copy there.
+  void UseGameFolder(const std::string& config = "") {
+    root = BM_BINARY_DIR "/game";
+    if (config.empty()) return;
+    stdfs::create_directories(settings / "Corvendelle" / "Plunkerbay");
+    WriteFile(settings / "Corvendelle" / "Plunkerbay" / "Config.ini", config);
+  }
 };
+
+constexpr const char* kConfig =
+    "[CONFIG]\r\nFullScreen=0\r\nLoadingLog=0\r\nD3DManaged=1\r\nDepth=32\r\nVsync=1\r\nShowFPS=%d\r\n"
+    "DebugCheats=0\r\nDefaultVolumeMusic=100\r\nDefaultVolumeSound=70\r\nShowHints=1\r\n";
+std::string ConfigWithFps(int show) {
+  char text[512];
+  std::snprintf(text, sizeof text, kConfig, show);
+  return text;
+}
 
 // Each piece appears, in this order.
 void ExpectInOrder(const std::string& text, const std::vector<std::string>& pieces) {
@@ -127,45 +146,53 @@ TEST_F(ProgramTest, ScriptedCloseAndMinimiseEndTheLoop) {
   EXPECT_NE(Log().find("\nFinished: "), std::string::npos);
 }
 
-// Bright pixels in the top-left corner of the one PNG captured into `folder`.
-int BrightPixelsAtTopLeft(const stdfs::path& folder) {
+// The RGBA pixels of the one PNG captured into `folder`, with its width; empty when there is not one.
+std::vector<uint8_t> CapturedPixels(const stdfs::path& folder, uint32_t& width) {
   std::vector<stdfs::path> files;
   for (const auto& e : stdfs::directory_iterator(folder)) files.push_back(e.path());
-  if (files.size() != 1) return -1;
+  if (files.size() != 1) return {};
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, files[0].c_str())) return -1;
+  if (!png_image_begin_read_from_file(&image, files[0].c_str())) return {};
   image.format = PNG_FORMAT_RGBA;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
-  int bright = 0;
-  for (uint32_t y = 0; y < 30; ++y)
-    for (uint32_t x = 0; x < 80; ++x)
-      if (pixels[(y * image.width + x) * 4] > 128) ++bright;
-  return bright;
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  width = image.width;
+  return pixels;
 }
 
 TEST_F(ProgramTest, FrameRateTextAtFiveFive) {
+  // The same frame of the menu, after the logo sequence, with and without the frame rate: only the corner
+  // at (5, 5) differs.
+  std::vector<uint8_t> frames[2];
+  uint32_t width = 0;
   for (int show : {0, 1}) {
-    std::string config = ReadFile(root / "Data" / "Config" / "Config.ini");
-    config.replace(config.find("ShowFPS="), 9, "ShowFPS=" + std::to_string(show));
-    WriteFile(root / "Data" / "Config" / "Config.ini", config);
-    stdfs::remove_all(settings);  // the settings folder keeps its own copy of Config.ini
+    settings = dir / ("settings" + std::to_string(show));
+    UseGameFolder(ConfigWithFps(show));
     stdfs::path shots = dir / ("shots" + std::to_string(show));
     stdfs::create_directories(shots);
-    ASSERT_EQ(Run("BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_FRAMES=100 BRINDLEMOOR_CAPTURE_FRAMES=95 BRINDLEMOOR_CAPTURE='" +
-                  shots.string() + "'"),
-              0);
-    int bright = BrightPixelsAtTopLeft(shots);
-    if (show)
-      EXPECT_GT(bright, 20);
-    else
-      EXPECT_EQ(bright, 0);
+    ASSERT_EQ(
+        Run("BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_FRAMES=2000 BRINDLEMOOR_CAPTURE_FRAMES=1999 BRINDLEMOOR_CAPTURE='" +
+            shots.string() + "'"),
+        0);
+    frames[show] = CapturedPixels(shots, width);
+    ASSERT_FALSE(frames[show].empty());
   }
+  ASSERT_EQ(frames[0].size(), frames[1].size());
+  int corner = 0, elsewhere = 0;
+  for (size_t i = 0; i < frames[0].size(); i += 4) {
+    const size_t x = (i / 4) % width, y = (i / 4) / width;
+    const bool differs = std::memcmp(&frames[0][i], &frames[1][i], 3) != 0;
+    (x < 80 && y < 30 ? corner : elsewhere) += differs;
+  }
+  EXPECT_GT(corner, 20);
+  EXPECT_EQ(elsewhere, 0);
 }
 
 TEST_F(ProgramTest, RealWindowUnderXvfb) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  // A picture missing from the data would open a modal box in a real window: the whole data set is used.
+  UseGameFolder();
   // Leaks inside the display libraries are theirs, not ours (sanitizer builds report them at exit).
   ASSERT_EQ(Run("SDL_AUDIODRIVER=dummy BRINDLEMOOR_FRAMES=30 LSAN_OPTIONS=suppressions=" BM_SOURCE_DIR
                 "/tests/platform/win/lsan.supp",
@@ -194,6 +221,7 @@ TEST_F(ProgramTest, RealWindowShowsTheFrameAndEndsOnAClose) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   // Running frames without a limit, the screen is copied from the server's own frame buffer, then the
   // program is asked to close (a terminate signal closes the window) and must end cleanly.
+  UseGameFolder();
   stdfs::create_directories(dir / "fb");
   const std::string log = (settings / "Corvendelle" / "Plunkerbay" / "plunkerbay.log").string();
   WriteFile(dir / "run.sh", "'" BM_BINARY_DIR "/game/brindlemoor' 2>'" + (dir / "stderr.txt").string() +
@@ -212,13 +240,15 @@ TEST_F(ProgramTest, RealWindowShowsTheFrameAndEndsOnAClose) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(Log().find("\nFinished: "), std::string::npos);
-  // The window's client area at the screen's corner: cleared to black, with the first frame's loading
-  // screen (the name picture centred on (0, 0), the last progress piece at (122, 111)).
+  // The window's client area at the screen's corner shows a picture (the loading screen or the menu), not
+  // one flat colour; beyond the 800 x 600 window the screen stays as the server made it.
   std::string shot = ReadFile(dir / "shot.xwd");
-  EXPECT_EQ(XwdPixel(shot, 1, 1), 0x336699u);
-  EXPECT_EQ(XwdPixel(shot, 125, 114), 0x336699u);
-  EXPECT_EQ(XwdPixel(shot, 400, 300), 0x000000u);
-  EXPECT_EQ(XwdPixel(shot, 10, 10), 0x000000u);
+  std::set<uint32_t> colours;
+  for (int y = 0; y < 600; y += 7)
+    for (int x = 0; x < 800; x += 7) colours.insert(XwdPixel(shot, x, y));
+  colours.erase(0xFFFFFFFFu);
+  EXPECT_GT(colours.size(), 8u);
+  EXPECT_EQ(XwdPixel(shot, 900, 700), XwdPixel(shot, 1000, 740));
 }
 
 }  // namespace

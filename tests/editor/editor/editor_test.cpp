@@ -11,6 +11,7 @@
 
 #include "engine/GE_Input.h"
 #include "engine/GE_Timer.h"
+#include "gameplay/GameLoop.h"
 #include "tests/support/headless.h"
 #include "world/AppState.h"
 #include "world/Grid.h"
@@ -205,7 +206,7 @@ class EditorFixture : public ::testing::Test {
     LevelWidth = 1000;
     LevelHeight = 700;
     LevelTreasureTable = TreasureTable{};
-    Level.AllocGrids(Grass);
+    GameLoop.AllocGrids(Grass);
     UpdateLevelRect();
     LevelThiefCount = 250;
     LevelParam2 = 7;
@@ -475,7 +476,7 @@ TEST_F(EditorFixture, GroundAndCorners) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Level.AllocGrids(Grass);
+    GameLoop.AllocGrids(Grass);
     std::vector<uint8_t> ground(pGroundMap, pGroundMap + 25), corners(pCornerMap, pCornerMap + 16);
     if (c.ground >= 0) ground[c.groundRow * 5 + c.groundCol] = static_cast<uint8_t>(c.ground);
     if (c.corner >= 0) corners[c.cornerRow * 4 + c.cornerCol] = static_cast<uint8_t>(c.corner);

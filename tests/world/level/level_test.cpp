@@ -15,6 +15,11 @@
 
 using testsupport::HeadlessGame;
 
+// The level under test; in the game the game loop is the one level.
+namespace {
+CLevel Level;
+}  // namespace
+
 namespace {
 
 // A level of ground size n with fresh grids, all grass.

@@ -17,6 +17,11 @@
 
 using testsupport::HeadlessGame;
 
+// The level under test; in the game the game loop is the one level.
+namespace {
+CLevel Level;
+}  // namespace
+
 namespace {
 
 constexpr uint32_t kBack = 0xFF000000;
