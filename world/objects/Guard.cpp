@@ -345,53 +345,43 @@ bool CGuard::Burn(int left, int top, int right, int bottom) {
 }
 
 void CGuard::Render() {
-  const double frameTime = RenderPass ? 0.0 : SubStep;
-  const bool visible = RenderPass != 0;
-  const PlacementRecord& place = GuardSprites.Placement;
-  const double x = CameraX + X - 48 + place.MoveX, y = CameraY + Y - 24 + place.MoveY;
-  const int layer = ObjectGridSize + CellRow - CellCol + place.MoveZ;
-  Depth = layer;
+  const CharacterSpot spot(*this, GuardSprites.Placement, CellCol, CellRow);
   const int dir8 = DirectionIndex8(Direction), dir4 = DirectionIndex4(Direction);
 
-  auto draw = [&](const SpriteSheet& sheet, AnimationRecord& anim, bool loop) {
-    QueueAnimatedSprite(sheet, &anim, layer, x, y, frameTime, visible, loop, -1, false, true, true);
-  };
   switch (State) {
     case GuardState::Attack:
-      draw(GuardSprites.Attack[dir8], AttackAnim, false);
+      spot.Draw(GuardSprites.Attack[dir8], AttackAnim, false);
       break;
     case GuardState::Startled:
-      draw(GuardSprites.Attention[dir4], AttentionAnim, false);
+      spot.Draw(GuardSprites.Attention[dir4], AttentionAnim, false);
       break;
     case GuardState::Burning:
-      draw(GuardSprites.Firing[dir8], FiringAnim, true);
+      spot.Draw(GuardSprites.Firing[dir8], FiringAnim, true);
       break;
     case GuardState::Chase:
     case GuardState::Leave:
-      draw(GuardSprites.Run[dir8], RunAnim, true);
+      spot.Draw(GuardSprites.Run[dir8], RunAnim, true);
       break;
     case GuardState::Stunned:
-      draw(GuardSprites.ShellShocked, ShellShockedAnim, true);
+      spot.Draw(GuardSprites.ShellShocked, ShellShockedAnim, true);
       break;
     case GuardState::Stand:
-      draw(GuardSprites.Stand[dir4], StandAnim, true);
+      spot.Draw(GuardSprites.Stand[dir4], StandAnim, true);
       break;
     case GuardState::Asleep: {
-      draw(GuardSprites.Sleep[dir4], SleepAnim, true);
+      spot.Draw(GuardSprites.Sleep[dir4], SleepAnim, true);
       // The zzz rises from the head, which sits toward the facing.
       static constexpr int kZzzOffset[4][2] = {{-25, -30}, {25, -30}, {-25, -65}, {25, -65}};  // dl, dr, ul, ur
-      QueueAnimatedSprite(GuardSprites.Zzz, &ZzzAnim, static_cast<int>(Depth + 55), x + kZzzOffset[dir4][0],
-                          y + kZzzOffset[dir4][1], frameTime, visible, true, -1, false, true, true);
+      QueueAnimatedSprite(GuardSprites.Zzz, &ZzzAnim, spot.Layer + 55, spot.X + kZzzOffset[dir4][0],
+                          spot.Y + kZzzOffset[dir4][1], spot.FrameTime, spot.Visible, true, -1, false, true, true);
       break;
     }
     case GuardState::FallAsleep:
-      draw(GuardSprites.ToSleep[dir4], ToSleepAnim, false);
+      spot.Draw(GuardSprites.ToSleep[dir4], ToSleepAnim, false);
       break;
     case GuardState::Fall:
-      draw(GuardSprites.Fall, FallAnim, false);
+      spot.Draw(GuardSprites.Fall, FallAnim, false);
       break;
   }
-  if (State == GuardState::Fall || State == GuardState::Stunned)
-    QueueAnimatedSprite(EffectSprites.BirdCircle, &BirdsAnim, layer, x + 10, y - 35, frameTime, visible, true, -1,
-                        false, true, true);
+  if (State == GuardState::Fall || State == GuardState::Stunned) spot.DrawBirds(BirdsAnim, 35);
 }

@@ -68,6 +68,26 @@ int DirectionIndex8(int degrees) {
   return kIndex[(degrees / 45) & 7];
 }
 
+CharacterSpot::CharacterSpot(CGameObject& self, const PlacementRecord& place, int32_t cellCol, int32_t cellRow)
+    : Self(self),
+      FrameTime(RenderPass ? 0.0 : SubStep),
+      Visible(RenderPass != 0),
+      X(CameraX + self.X - 48 + place.MoveX),
+      Y(CameraY + self.Y - 24 + place.MoveY),
+      Layer(ObjectGridSize + cellRow - cellCol + place.MoveZ) {
+  self.Depth = Layer;
+}
+
+void CharacterSpot::DrawOnLayer(int layer, const SpriteSheet& sheet, AnimationRecord& anim, bool loop,
+                                bool forward) const {
+  Self.QueueAnimatedSprite(sheet, &anim, layer, X, Y, FrameTime, Visible, loop, -1, false, forward, true);
+}
+
+void CharacterSpot::DrawBirds(AnimationRecord& birds, double rise) const {
+  Self.QueueAnimatedSprite(EffectSprites.BirdCircle, &birds, Layer, X + 10, Y - rise, FrameTime, Visible, true, -1,
+                           false, true, true);
+}
+
 int DirectionIndex4(int degrees) {
   // 0 and 45 ur, 90 and 135 dr, 180 and 225 dl, 270 and 315 ul, into dl, dr, ul, ur.
   static constexpr int kIndex[8] = {3, 3, 1, 1, 0, 0, 2, 2};
@@ -614,53 +634,43 @@ bool CThief::Burn(int left, int top, int right, int bottom) {
 }
 
 void CThief::Render() {
-  const double frameTime = RenderPass ? 0.0 : SubStep;
-  const bool visible = RenderPass != 0;
-  const PlacementRecord& place = ThiefSprites.Placement;
-  const double x = CameraX + X - 48 + place.MoveX, y = CameraY + Y - 24 + place.MoveY;
-  const int layer = ObjectGridSize + CellRow - CellCol + place.MoveZ;
-  Depth = layer;
+  const CharacterSpot spot(*this, ThiefSprites.Placement, CellCol, CellRow);
   const int dir = DirectionIndex8(Direction);
   bool gold = true;
   if (State == ThiefState::Take || State == ThiefState::Carry)
     if (const TreasureBar* bar = Pile ? Pile->Bar(BarIndex) : nullptr) gold = IsGoldBarKind(bar->SpriteKind);
 
-  auto draw = [&](const SpriteSheet& sheet, AnimationRecord& anim, bool loop, int at) {
-    QueueAnimatedSprite(sheet, &anim, at, x, y, frameTime, visible, loop, -1, false, true, true);
-  };
   switch (State) {
     case ThiefState::Attention:
-      draw(ThiefSprites.Attention[dir], AttentionAnim, true, layer);
+      spot.Draw(ThiefSprites.Attention[dir], AttentionAnim, true);
       break;
     case ThiefState::WaitToEnter:
       break;
     case ThiefState::WalkToBar:
-      draw(ThiefSprites.Walk[dir], WalkAnim, true, layer);
+      spot.Draw(ThiefSprites.Walk[dir], WalkAnim, true);
       break;
     case ThiefState::Take:
-      draw(gold ? ThiefSprites.Take[dir] : ThiefSprites.Take2[dir], TakeAnim, false, layer);
+      spot.Draw(gold ? ThiefSprites.Take[dir] : ThiefSprites.Take2[dir], TakeAnim, false);
       break;
     case ThiefState::Carry:
-      draw(gold ? ThiefSprites.Carry[dir] : ThiefSprites.Carry2[dir], CarryAnim, true, layer);
+      spot.Draw(gold ? ThiefSprites.Carry[dir] : ThiefSprites.Carry2[dir], CarryAnim, true);
       break;
     case ThiefState::RunAway:
     case ThiefState::Burning:
-      draw(ThiefSprites.Run[dir], RunAnim, true, layer);
+      spot.Draw(ThiefSprites.Run[dir], RunAnim, true);
       break;
     case ThiefState::FlyOut:
-      draw(ThiefSprites.Fly, FlyAnim, true, layer + 50);
+      spot.DrawOnLayer(spot.Layer + 50, ThiefSprites.Fly, FlyAnim, true);
       break;
     case ThiefState::Fall:
-      draw(ThiefSprites.Fall, FallAnim, false, layer);
+      spot.Draw(ThiefSprites.Fall, FallAnim, false);
       break;
     case ThiefState::Stunned:
-      draw(ThiefSprites.ShellShocked, ShellShockedAnim, true, layer);
+      spot.Draw(ThiefSprites.ShellShocked, ShellShockedAnim, true);
       break;
     case ThiefState::Pumped:
-      draw(ThiefSprites.Pumping, PumpingAnim, false, layer);
+      spot.Draw(ThiefSprites.Pumping, PumpingAnim, false);
       break;
   }
-  if (State == ThiefState::Fall || State == ThiefState::Stunned)
-    QueueAnimatedSprite(EffectSprites.BirdCircle, &BirdsAnim, layer, x + 10, y - 20, frameTime, visible, true, -1,
-                        false, true, true);
+  if (State == ThiefState::Fall || State == ThiefState::Stunned) spot.DrawBirds(BirdsAnim, 20);
 }

@@ -58,6 +58,24 @@ int DirectionIndex4(int degrees);
 // torch areas are given relative to it.
 RECT RelativeToSprite(const CGameObject& o, int left, int top, int right, int bottom);
 
+// Where a character is drawn this pass: its sprite origin moved by the placement, the depth layer of its cell
+// (which also becomes its Depth), and whether the pass shows the sprites or only advances their animations.
+struct CharacterSpot {
+  CharacterSpot(CGameObject& self, const PlacementRecord& place, int32_t cellCol, int32_t cellRow);
+  void Draw(const SpriteSheet& sheet, AnimationRecord& anim, bool loop, bool forward = true) const {
+    DrawOnLayer(Layer, sheet, anim, loop, forward);
+  }
+  void DrawOnLayer(int layer, const SpriteSheet& sheet, AnimationRecord& anim, bool loop, bool forward = true) const;
+  // The birds that circle a knocked-down character's head, rise px above the origin.
+  void DrawBirds(AnimationRecord& birds, double rise) const;
+
+  CGameObject& Self;
+  double FrameTime;
+  bool Visible;
+  double X, Y;
+  int Layer;
+};
+
 // ---- The thief ----
 
 enum class ThiefState : int32_t {

@@ -317,51 +317,41 @@ bool CWorker::Burn(int left, int top, int right, int bottom) {
 
 void CWorker::Render() {
   const WorkerSpriteTable& t = CurrentWorkerSprites();
-  const double frameTime = RenderPass ? 0.0 : SubStep;
-  const bool visible = RenderPass != 0;
-  const PlacementRecord& place = t.Placement;
-  const double x = CameraX + X - 48 + place.MoveX, y = CameraY + Y - 24 + place.MoveY;
-  const int layer = ObjectGridSize + CellRow - CellCol + place.MoveZ;
-  Depth = layer;
+  const CharacterSpot spot(*this, t.Placement, CellCol, CellRow);
   const int dir8 = DirectionIndex8(Direction), dir4 = DirectionIndex4(Direction);
 
-  auto draw = [&](const SpriteSheet& sheet, AnimationRecord& anim, bool loop, bool forward = true) {
-    QueueAnimatedSprite(sheet, &anim, layer, x, y, frameTime, visible, loop, -1, false, forward, true);
-  };
   switch (State) {
     case WorkerState::Idle:
-      draw(t.Stand[dir4], StandAnim, true);
+      spot.Draw(t.Stand[dir4], StandAnim, true);
       break;
     case WorkerState::Walk:
     case WorkerState::Leave:
-      draw(t.Walk[dir8], WalkAnim, true);
+      spot.Draw(t.Walk[dir8], WalkAnim, true);
       break;
     case WorkerState::Take:
-      draw(t.Take[dir8], TakeAnim, false);
+      spot.Draw(t.Take[dir8], TakeAnim, false);
       break;
     case WorkerState::Drop:
-      draw(t.Take[dir8], TakeAnim, false, false);
+      spot.Draw(t.Take[dir8], TakeAnim, false, false);
       break;
     case WorkerState::CarryBack: {
       const TreasureBar* bar = Pile ? Pile->Bar(BarIndex) : nullptr;
       const bool gold = !bar || IsGoldBarKind(bar->SpriteKind);
-      draw(gold ? t.Carry[dir8] : t.Carry2[dir8], CarryAnim, true);
+      spot.Draw(gold ? t.Carry[dir8] : t.Carry2[dir8], CarryAnim, true);
       break;
     }
     case WorkerState::Fall:
-      draw(t.Fall, FallAnim, false);
+      spot.Draw(t.Fall, FallAnim, false);
       break;
     case WorkerState::Stunned:
-      draw(t.ShellShocked, ShellShockedAnim, true);
+      spot.Draw(t.ShellShocked, ShellShockedAnim, true);
       break;
     case WorkerState::Recoil:
-      draw(t.Attention[dir4], AttentionAnim, true);
+      spot.Draw(t.Attention[dir4], AttentionAnim, true);
       break;
     case WorkerState::Burning:
-      draw(t.Firing[dir8], FiringAnim, true);
+      spot.Draw(t.Firing[dir8], FiringAnim, true);
       break;
   }
-  if (State == WorkerState::Fall || State == WorkerState::Stunned)
-    QueueAnimatedSprite(EffectSprites.BirdCircle, &BirdsAnim, layer, x + 10, y - 35, frameTime, visible, true, -1,
-                        false, true, true);
+  if (State == WorkerState::Fall || State == WorkerState::Stunned) spot.DrawBirds(BirdsAnim, 35);
 }
