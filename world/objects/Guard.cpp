@@ -111,20 +111,9 @@ void CGuard::EdgeCheck() {
 }
 
 void CGuard::Update() {
-  if (CalledIn && (State == GuardState::Stand || State == GuardState::Chase)) {
-    WorkTimer -= SubStep;
-    if (WorkTimer <= 0) {
-      if (IsInLevelRect(CellCol, CellRow, true, true)) {
-        POINT exit{TargetCol, TargetRow};
-        if (PickEdgeEntryPoint(&exit, -1) >= 0) {
-          TargetCol = exit.x;
-          TargetRow = exit.y;
-        }
-      }
-      WantsTarget = false;
-      NeedsNewPath = ChasingThief = 0;
-      State = GuardState::Leave;
-    }
+  if (CalledIn && (State == GuardState::Stand || State == GuardState::Chase) && WorkTimeOver(Walk(), WorkTimer)) {
+    ChasingThief = 0;
+    State = GuardState::Leave;
   }
 
   double speed = ChaseSpeed;

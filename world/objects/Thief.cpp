@@ -68,6 +68,21 @@ int DirectionIndex8(int degrees) {
   return kIndex[(degrees / 45) & 7];
 }
 
+bool WorkTimeOver(const CharacterWalk& walk, double& workTimer) {
+  workTimer -= SubStep;
+  if (workTimer > 0) return false;
+  if (IsInLevelRect(walk.CellCol, walk.CellRow, true, true)) {
+    POINT exit{walk.TargetCol, walk.TargetRow};
+    if (PickEdgeEntryPoint(&exit, -1) >= 0) {
+      walk.TargetCol = exit.x;
+      walk.TargetRow = exit.y;
+    }
+  }
+  walk.Self.WantsTarget = false;
+  walk.NeedsNewPath = 0;
+  return true;
+}
+
 CharacterSpot::CharacterSpot(CGameObject& self, const PlacementRecord& place, int32_t cellCol, int32_t cellRow)
     : Self(self),
       FrameTime(RenderPass ? 0.0 : SubStep),

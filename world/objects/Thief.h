@@ -42,6 +42,10 @@ struct WalkRules {
 // planned for another target, and re-planning around characters that stand on the next node.
 void WalkTowardsTarget(const CharacterWalk& walk, double speed, const WalkRules& rules);
 
+// Counts down a called-in character's working time. Once it is over, a character still inside the map targets
+// an edge cell, stops asking for work and keeps no pending re-plan; the caller then sends it off the map.
+bool WorkTimeOver(const CharacterWalk& walk, double& workTimer);
+
 // A random cell of the level's inner area (15% off every side, topMargin more off the top) that is free in
 // grid; a bounded number of draws, then the fallback cell.
 POINT PickInnerCell(int topMargin, const uint8_t* grid, POINT fallback);

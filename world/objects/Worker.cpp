@@ -113,22 +113,10 @@ void CWorker::Update() {
     TargetRow = p.y;
   };
 
-  if (CalledIn && (State == WorkerState::Idle || State == WorkerState::Walk)) {
-    WorkTimer -= SubStep;
-    if (WorkTimer <= 0) {
-      if (IsInLevelRect(CellCol, CellRow, true, true)) {
-        POINT exit{TargetCol, TargetRow};
-        if (PickEdgeEntryPoint(&exit, -1) >= 0) {
-          TargetCol = exit.x;
-          TargetRow = exit.y;
-        }
-      }
-      // Nobody else would ever be sent for a bar this worker still claims.
-      if (HoldsClaim()) Pile->Bar(BarIndex)->ClaimedByWorker = 0;
-      WantsTarget = false;
-      NeedsNewPath = 0;
-      State = WorkerState::Leave;
-    }
+  if (CalledIn && (State == WorkerState::Idle || State == WorkerState::Walk) && WorkTimeOver(Walk(), WorkTimer)) {
+    // Nobody else would ever be sent for a bar this worker still claims.
+    if (HoldsClaim()) Pile->Bar(BarIndex)->ClaimedByWorker = 0;
+    State = WorkerState::Leave;
   }
 
   const bool onTarget = CellCol == TargetCol && CellRow == TargetRow;
