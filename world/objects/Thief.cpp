@@ -329,6 +329,16 @@ void CThief::TargetEdge(int side) {
   ExitSide = used;
 }
 
+bool CThief::ReachedExit() {
+  if (NeedsNewPath) {
+    NeedsNewPath = 0;
+    TargetEdge(-1);
+  }
+  // A target left on its own cell by a full edge band is no exit.
+  return !IsInLevelRect(CellCol, CellRow, true, false) ||
+         (!NeedsNewPath && CellCol == TargetCol && CellRow == TargetRow);
+}
+
 void CThief::PickRandomTarget(POINT* out) {
   PathIndex = 0;
   Path.clear();
@@ -408,13 +418,7 @@ void CThief::Update() {
       return;
     case ThiefState::Carry:
       Speed = VCarry;
-      if (NeedsNewPath) {
-        NeedsNewPath = 0;
-        TargetEdge(-1);
-      }
-      // A target left on its own cell by a full edge band is no exit.
-      if (!IsInLevelRect(CellCol, CellRow, true, false) ||
-          (!NeedsNewPath && CellCol == TargetCol && CellRow == TargetRow)) {
+      if (ReachedExit()) {
         if (TreasureBar* bar = Pile ? Pile->Bar(BarIndex) : nullptr) {
           bar->Stolen = 1;
           bar->CarriedByThief = 0;
@@ -427,12 +431,7 @@ void CThief::Update() {
       break;
     case ThiefState::RunAway:
       Speed = VRun;
-      if (NeedsNewPath) {
-        NeedsNewPath = 0;
-        TargetEdge(-1);
-      }
-      if (!IsInLevelRect(CellCol, CellRow, true, false) ||
-          (!NeedsNewPath && CellCol == TargetCol && CellRow == TargetRow)) {
+      if (ReachedExit()) {
         Reset();
         return;
       }

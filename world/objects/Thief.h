@@ -161,6 +161,9 @@ class CThief : public CGameObject {
   // Sets the target to a random edge cell of the side and keeps the side used; a full band asks again at the
   // next update.
   void TargetEdge(int side);
+  // Keeps a thief on its way off the map aimed at an edge cell; true once it stands outside the map or on its
+  // exit cell.
+  bool ReachedExit();
   bool RectOnThief(int left, int top, int right, int bottom) const;
   void FlyOff();
   void RollComesBack();
