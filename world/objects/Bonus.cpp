@@ -35,6 +35,16 @@ bool TouchesPickBox(double x, double y, int left, int top, int right, int bottom
 
 }  // namespace
 
+void DrawJumpStart(const CGameObject* source, double x, double y, double* startX, double* startY) {
+  if (source) {
+    *startX = source->X + RandomInt(-40, 40);
+    *startY = source->Y - 10 + RandomInt(-40, 40);
+  } else {
+    *startX = x + RandomInt(-40, 40);
+    *startY = y - 130 + RandomInt(-40, 40);
+  }
+}
+
 void DrawLandingCell(int col, int row, const PlacementRecord& placement, bool bonusOffset, int* outCol, int* outRow) {
   int shift = bonusOffset ? 3 : 0;
   for (int draws = 0;; ++draws) {
@@ -82,13 +92,7 @@ int CBonus::Init(int col, int row, int code) {
   AnimTimer = RandomInt(10, 30) * 8.5;
   AnimPlaying = 0;
   double startX, startY;
-  if (SourceObject) {
-    startX = SourceObject->X + RandomInt(-40, 40);
-    startY = SourceObject->Y - 10 + RandomInt(-40, 40);
-  } else {
-    startX = X + RandomInt(-40, 40);
-    startY = Y - 130 + RandomInt(-40, 40);
-  }
+  DrawJumpStart(SourceObject, X, Y, &startX, &startY);
   Col = col;
   Row = row;
   if (code != 161) FindLandingCell();

@@ -30,6 +30,10 @@ void MoveAlongJump(T* o);
 // Writes the chosen cell into *outCol, *outRow.
 void DrawLandingCell(int col, int row, const PlacementRecord& placement, bool bonusOffset, int* outCol, int* outRow);
 
+// Draws where a jump starts: near the object that lets it out (source) or, without one, high above (x, y);
+// 40 px of scatter either way.
+void DrawJumpStart(const CGameObject* source, double x, double y, double* startX, double* startY);
+
 class CBonus : public CGameObject {
  public:
   int Init(int col, int row, int code) override;

@@ -45,13 +45,7 @@ void CItems::SetupKind() {
   Y = CellToWorldY(HomeCol, HomeRow);
   Depth = static_cast<double>(ObjectGridSize) + HomeRow - HomeCol;
   double startX, startY;
-  if (SourceObject) {
-    startX = SourceObject->X + RandomInt(-40, 40);
-    startY = SourceObject->Y - 10 + RandomInt(-40, 40);
-  } else {
-    startX = X + RandomInt(-40, 40);
-    startY = Y - 130 + RandomInt(-40, 40);
-  }
+  DrawJumpStart(SourceObject, X, Y, &startX, &startY);
   Col = HomeCol;
   Row = HomeRow;
   Remove = Busy = false;
