@@ -1,0 +1,191 @@
+// Whole sessions of the real program on the generated data set, played headless through an input script the way
+// a player would, and judged by what reaches the screen.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+struct Shot {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  bool Empty() const { return rgba.empty(); }
+};
+
+struct Rect {
+  int x0, y0, x1, y1;
+};
+
+// The share (0..1) of pixels inside `r` whose colour differs between two shots of the same size.
+double DifferingShare(const Shot& a, const Shot& b, Rect r) {
+  if (a.Empty() || a.width != b.width || a.height != b.height) return -1;
+  long differ = 0, all = 0;
+  for (int y = r.y0; y < r.y1; ++y)
+    for (int x = r.x0; x < r.x1; ++x) {
+      const size_t at = (static_cast<size_t>(y) * a.width + static_cast<size_t>(x)) * 4;
+      differ += std::memcmp(&a.rgba[at], &b.rgba[at], 3) != 0;
+      ++all;
+    }
+  return static_cast<double>(differ) / static_cast<double>(all);
+}
+
+// Places on the 800 x 600 screen.
+constexpr Rect kCountdown{340, 5, 460, 48};       // the level's remaining time, top centre
+constexpr Rect kPanelMiddle{230, 180, 570, 420};  // inside every centred panel of the level
+constexpr Rect kMenuTitle{280, 150, 520, 200};    // the main menu's title, clear of the cursor
+constexpr Rect kScore{640, 543, 775, 575};        // the score's digits, bottom right
+
+class PlaythroughTest : public ::testing::Test {
+ protected:
+  stdfs::path dir;
+  int runs = 0;
+  void SetUp() override {
+    dir = stdfs::temp_directory_path() / ("bm_playthrough_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    stdfs::remove_all(dir);
+    stdfs::create_directories(dir);
+  }
+  void TearDown() override {
+    if (!HasFailure()) stdfs::remove_all(dir);
+  }
+  static std::string ReadFile(const stdfs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  struct Result {
+    int status = -1;
+    stdfs::path shots, settings;
+    std::string Log() const { return ReadFile(settings / "Corvendelle" / "Plunkerbay" / "plunkerbay.log"); }
+    stdfs::path ShotFile(long frame) const {
+      char name[32];
+      std::snprintf(name, sizeof name, "frame_%06ld.png", frame);
+      return shots / name;
+    }
+    Shot Frame(long frame) const {
+      Shot s;
+      png_image image{};
+      image.version = PNG_IMAGE_VERSION;
+      if (!png_image_begin_read_from_file(&image, ShotFile(frame).c_str())) return s;
+      image.format = PNG_FORMAT_RGBA;
+      std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+      if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return s;
+      s.width = image.width;
+      s.height = image.height;
+      s.rgba = std::move(pixels);
+      return s;
+    }
+  };
+
+  // Runs the game on the generated game folder with a fresh settings folder; `captures` lists frame numbers.
+  Result Play(const std::string& script, long frames, const std::string& captures) {
+    Result r;
+    const stdfs::path run = dir / ("run" + std::to_string(runs++));
+    r.shots = run / "shots";
+    r.settings = run / "settings";
+    stdfs::create_directories(r.shots);
+    stdfs::create_directories(r.settings);
+    std::ofstream(run / "input.txt", std::ios::binary) << script;
+    const std::string cmd = "env BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_ROOT='" BM_BINARY_DIR
+                            "/game' BRINDLEMOOR_SETTINGS='" +
+                            r.settings.string() + "' BRINDLEMOOR_FRAMES=" + std::to_string(frames) +
+                            " BRINDLEMOOR_INPUT='" + (run / "input.txt").string() + "' BRINDLEMOOR_CAPTURE='" +
+                            r.shots.string() + "' BRINDLEMOOR_CAPTURE_FRAMES=" + captures +
+                            " '" BM_BINARY_DIR "/game/brindlemoor' 2>'" + (run / "stderr.txt").string() + "'";
+    const int status = std::system(cmd.c_str());
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  }
+};
+
+// A left click at (x, y): the pointer arrives ten frames early so the button under it is already lit.
+std::string Click(long frame, int x, int y, long hold = 5) {
+  return std::to_string(frame - 10) + " mouse to " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+         std::to_string(frame) + " mouse down left\n" + std::to_string(frame + hold) + " mouse up left\n";
+}
+
+// Menu -> level choice -> Start -> OK on the help: the level runs from about frame 2415.
+std::string IntoLevelOne() { return Click(2000, 400, 230) + Click(2110, 480, 510) + Click(2410, 400, 470); }
+
+// Clicks held for about a second over the map, as a player chasing thieves would; one short, charged click lands
+// on the first thief where it walks (the run repeats exactly, so the aim holds).
+std::string ChaseOverTheMap() {
+  std::string s = Click(2505, 300, 200, 55) + Click(2625, 500, 400, 55) + Click(2745, 200, 450, 55) +
+                  Click(2900, 735, 372, 30) + Click(3000, 627, 316, 20);
+  for (int i = 0; i < 10; ++i) s += Click(3120 + i * 120, 150 + (i * 97) % 500, 150 + (i * 61) % 300, 55);
+  return s;
+}
+
+TEST_F(PlaythroughTest, LevelPlayedToItsEndThenBackToTheMenuAndExit) {
+  // The thieves carry off the fish before the time runs out (the panel stands from about frame 5300): the
+  // game-over panel's OK, the best scores' OK, the menu's Exit and the confirmation's Yes.
+  const std::string script = IntoLevelOne() + ChaseOverTheMap() + Click(5700, 400, 410) + Click(6000, 320, 500) +
+                             Click(6300, 400, 470) + Click(6600, 320, 360);
+  const Result r = Play(script, 9000, "1999,2300,2500,3900,5600,5900,6200,6500,8900");
+  ASSERT_EQ(r.status, 0) << ReadFile(dir / "run0" / "stderr.txt");
+  const std::string log = r.Log();
+  EXPECT_NE(log.find("\nFinished: "), std::string::npos) << log;
+  // The Yes ended the program well before the frame limit.
+  EXPECT_TRUE(stdfs::exists(r.ShotFile(6500)));
+  EXPECT_FALSE(stdfs::exists(r.ShotFile(8900)));
+
+  const Shot menu = r.Frame(1999), help = r.Frame(2300), early = r.Frame(2500), late = r.Frame(3900),
+             over = r.Frame(5600), scores = r.Frame(5900), menuAgain = r.Frame(6200), leave = r.Frame(6500);
+  for (const Shot* s : {&menu, &help, &early, &late, &over, &scores, &menuAgain, &leave}) ASSERT_FALSE(s->Empty());
+  // The help panel covers the map until its OK; the clock then runs down during play.
+  EXPECT_GT(DifferingShare(help, early, kPanelMiddle), 0.5);
+  EXPECT_GT(DifferingShare(early, late, kCountdown), 0.05);
+  // The thief that was hit scored.
+  EXPECT_GT(DifferingShare(early, late, kScore), 0.02);
+  // The game-over panel stands over the plain map, then the best scores replace it.
+  EXPECT_GT(DifferingShare(late, over, kPanelMiddle), 0.5);
+  EXPECT_GT(DifferingShare(over, scores, kPanelMiddle), 0.2);
+  // Back on the very menu the session began on, then its confirmation box.
+  EXPECT_LT(DifferingShare(menu, menuAgain, kMenuTitle), 0.02);
+  EXPECT_GT(DifferingShare(menuAgain, leave, kMenuTitle), 0.2);
+}
+
+TEST_F(PlaythroughTest, SameScriptGivesTheSameScreens) {
+  // Seeded randomness and the virtual clock: the thieves' paths, the player's hits and the game-over panel
+  // repeat to the byte.
+  const std::string script = IntoLevelOne() + ChaseOverTheMap();
+  const Result a = Play(script, 5700, "3600,5600");
+  const Result b = Play(script, 5700, "3600,5600");
+  ASSERT_EQ(a.status, 0);
+  ASSERT_EQ(b.status, 0);
+  for (long frame : {3600L, 5600L}) {
+    const std::string first = ReadFile(a.ShotFile(frame)), second = ReadFile(b.ShotFile(frame));
+    ASSERT_FALSE(first.empty()) << frame;
+    EXPECT_TRUE(first == second) << "frame " << frame << " differs between two runs of one script";
+  }
+}
+
+TEST_F(PlaythroughTest, EscapePausesTheLevelAndItsClock) {
+  const std::string script =
+      IntoLevelOne() + "2700 key down Escape\n2705 key up Escape\n" + "3300 key down Escape\n3305 key up Escape\n";
+  const Result r = Play(script, 3600, "2690,2750,3250,3550");
+  ASSERT_EQ(r.status, 0);
+  const Shot playing = r.Frame(2690), paused = r.Frame(2750), stillPaused = r.Frame(3250), resumed = r.Frame(3550);
+  for (const Shot* s : {&playing, &paused, &stillPaused, &resumed}) ASSERT_FALSE(s->Empty());
+  EXPECT_GT(DifferingShare(playing, paused, kPanelMiddle), 0.5);
+  // Eight seconds paused leave the clock as it was; five seconds after the second Escape it has moved on.
+  EXPECT_EQ(DifferingShare(paused, stillPaused, kCountdown), 0.0);
+  EXPECT_GT(DifferingShare(stillPaused, resumed, kCountdown), 0.05);
+  EXPECT_GT(DifferingShare(stillPaused, resumed, kPanelMiddle), 0.5);
+}
+
+}  // namespace
