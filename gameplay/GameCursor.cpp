@@ -275,6 +275,24 @@ void CGameCursor::OnPress() {
   ChargePower = -1;
   ButtonHeld = 1;
   AnimationRecord* anims = CursorSprites.Anims;
+  // A timed item shows its start animation and is used by the game loop at once.
+  auto startTimedItem = [&](CursorSpriteIndex start, uint8_t& startPlaying, uint8_t& request, GE_Sound* click) {
+    anims[start].Frame = 0;
+    startPlaying = 1;
+    request = 1;
+    PlayOnce(click);
+  };
+  // The bell, the whistle and the flute sound only at their first press.
+  auto callOnce = [&](uint8_t& used, int32_t& repeats, int32_t times, CursorSpriteIndex start, uint8_t& request,
+                      GE_Sound* click) {
+    if (!used) {
+      repeats = times;
+      anims[start].Frame = 0;
+      request = 1;
+      PlayOnce(click);
+    }
+    used = 1;
+  };
   switch (Kind) {
     case kCursorGeneral:
       ChargePower = 0;
@@ -291,65 +309,32 @@ void CGameCursor::OnPress() {
       PlayOnce(pSoundClickBomb);
       break;
     case kCursorWithTorch:
-      anims[CursorItemTorchStart].Frame = 0;
-      TorchStartPlaying = 1;
-      TorchRequest = 1;
-      PlayOnce(pSoundClickNoisemaker);
+      startTimedItem(CursorItemTorchStart, TorchStartPlaying, TorchRequest, pSoundClickNoisemaker);
       break;
     case kCursorWithPump:
-      anims[CursorItemPumpStart].Frame = 0;
-      PumpStartPlaying = 1;
-      PumpRequest = 1;
-      PlayOnce(pSoundClickPump);
+      startTimedItem(CursorItemPumpStart, PumpStartPlaying, PumpRequest, pSoundClickPump);
       break;
     case kCursorWithBox:
-      anims[CursorItemBoxStart].Frame = 0;
-      BoxStartPlaying = 1;
-      BoxRequest = 1;
-      PlayOnce(pSoundClickMuffler);
+      startTimedItem(CursorItemBoxStart, BoxStartPlaying, BoxRequest, pSoundClickMuffler);
       break;
     case kCursorWithHammer:
-      anims[CursorItemHammerStart].Frame = 0;
-      HammerStartPlaying = 1;
-      HammerRequest = 1;
-      PlayOnce(pSoundClickHammer);
+      startTimedItem(CursorItemHammerStart, HammerStartPlaying, HammerRequest, pSoundClickHammer);
       break;
     case kCursorWithSpeaker:
-      anims[CursorItemSpeakerStart].Frame = 0;
-      SpeakerStartPlaying = 1;
-      SpeakerRequest = 1;
-      PlayOnce(pSoundClickSpeaker);
+      startTimedItem(CursorItemSpeakerStart, SpeakerStartPlaying, SpeakerRequest, pSoundClickSpeaker);
       break;
     case kCursorWithTornado:
       TornadoRequest = 1;
       Kind = kCursorGeneral;
       break;
     case kCursorWithBell:
-      if (!BellUsed) {
-        BellRepeats = 1;
-        anims[CursorItemBellStart].Frame = 0;
-        BellRequest = 1;
-        PlayOnce(pSoundClickBell);
-      }
-      BellUsed = 1;
+      callOnce(BellUsed, BellRepeats, 1, CursorItemBellStart, BellRequest, pSoundClickBell);
       break;
     case kCursorWithWhistle:
-      if (!WhistleUsed) {
-        WhistleRepeats = 3;
-        anims[CursorItemWhistleStart].Frame = 0;
-        WhistleRequest = 1;
-        PlayOnce(pSoundClickWhistle);
-      }
-      WhistleUsed = 1;
+      callOnce(WhistleUsed, WhistleRepeats, 3, CursorItemWhistleStart, WhistleRequest, pSoundClickWhistle);
       break;
     case kCursorWithFlute:
-      if (!FluteUsed) {
-        FluteRepeats = 3;
-        anims[CursorItemFluteStart].Frame = 0;
-        FluteRequest = 1;
-        PlayOnce(pSoundClickFlute);
-      }
-      FluteUsed = 1;
+      callOnce(FluteUsed, FluteRepeats, 3, CursorItemFluteStart, FluteRequest, pSoundClickFlute);
       break;
     case kCursorInterface:
       if (GameState == AppState::Menu) {
