@@ -410,6 +410,17 @@ void CGameCursor::Render() {
   auto play = [&](CursorSpriteIndex i, bool loop, bool forward, uint32_t colour = 0xFFFFFFFFu) {
     playFor(i, loop, forward, colour, frameTime);
   };
+  // The take animation stays at its start while the take waits, then plays through once; true at its end.
+  auto takeEnded = [&](bool waiting) {
+    AnimationRecord& get = anims[CursorGetItem];
+    if (waiting) {
+      get.Frame = 0;
+      play(CursorGetItem, true, true);
+      return false;
+    }
+    play(CursorGetItem, false, true);
+    return get.Frame >= get.NumFrames;
+  };
 
   switch (Kind) {
     case kCursorGeneral: {
@@ -440,27 +451,19 @@ void CGameCursor::Render() {
       }
       break;
     }
-    case kCursorTakeItemInMap: {
-      AnimationRecord& get = anims[CursorGetItem];
-      if (CanTake) {
-        get.Frame = 0;
-        play(CursorGetItem, true, true);
-      } else {
-        play(CursorGetItem, false, true);
-        if (get.Frame >= get.NumFrames) {
-          Kind = kCursorGeneral;
-          // Still holding the button from the take: the press goes on as a hit.
-          if (Down(Mouse) && Down(PrevMouse)) {
-            RestartPowerSound();
-            anims[CursorHit].Frame = 10;
-            HitReleased = 0;
-            ButtonHeld = 1;
-            ChargePower = 0;
-          }
+    case kCursorTakeItemInMap:
+      if (takeEnded(CanTake)) {
+        Kind = kCursorGeneral;
+        // Still holding the button from the take: the press goes on as a hit.
+        if (Down(Mouse) && Down(PrevMouse)) {
+          RestartPowerSound();
+          anims[CursorHit].Frame = 10;
+          HitReleased = 0;
+          ButtonHeld = 1;
+          ChargePower = 0;
         }
       }
       break;
-    }
     case kCursorWithBomb:
     case kCursorWithTornado:
       play(SpritesOfHeldKind(Kind).Item, true, true);
@@ -515,18 +518,9 @@ void CGameCursor::Render() {
       playFor(CursorInterface, false, HoverFlag && !ButtonHeld, 0xFFFFFFFFu, UiStep);
       break;
     default:
-      if (Kind >= kCursorInMenuBomb && Kind <= kCursorInMenuFlute) {
-        AnimationRecord& get = anims[CursorGetItem];
-        if (!TakingFromMenu) {
-          get.Frame = 0;
-          play(CursorGetItem, true, true);
-        } else {
-          play(CursorGetItem, false, true);
-          if (get.Frame >= get.NumFrames) {
-            Kind = HeldKindOfSlot(Kind - kCursorInMenuBomb);
-            TakingFromMenu = 0;
-          }
-        }
+      if (Kind >= kCursorInMenuBomb && Kind <= kCursorInMenuFlute && takeEnded(!TakingFromMenu)) {
+        Kind = HeldKindOfSlot(Kind - kCursorInMenuBomb);
+        TakingFromMenu = 0;
       }
       break;
   }
