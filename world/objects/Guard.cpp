@@ -30,16 +30,7 @@ CharacterWalk CGuard::Walk() {
 void CGuard::ResetSleepTimer() { SleepTimer = RandomInt(3, 7) * 85.0; }
 
 int CGuard::Init(int col, int row, int) {
-  const int w = ObjectGridSize;
-  if (col < 0 || row < 0 || col >= w || row >= w) return kInitNoRoom;
-  Direction = (plat::rand() % 8) * 45;
-  PathIndex = 0;
-  CellCol = TargetCol = Col = col;
-  CellRow = TargetRow = Row = row;
-  X = CellToWorldX(col, row);
-  Y = CellToWorldY(col, row);
-  Depth = static_cast<double>(w) + row - col + GuardSprites.Placement.MoveZ;
-
+  if (!PlaceCharacter(Walk(), col, row, GuardSprites.Placement.MoveZ)) return kInitNoRoom;
   ChaseSpeed = GuardSprites.RunSpeed;
   FiringSpeed = GuardSprites.FiringSpeed;
   const PlacementRecord& p = GuardSprites.Placement;

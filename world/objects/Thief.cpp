@@ -68,6 +68,19 @@ int DirectionIndex8(int degrees) {
   return kIndex[(degrees / 45) & 7];
 }
 
+bool PlaceCharacter(const CharacterWalk& walk, int col, int row, int32_t moveZ) {
+  const int w = ObjectGridSize;
+  if (col < 0 || row < 0 || col >= w || row >= w) return false;
+  walk.Direction = (plat::rand() % 8) * 45;
+  walk.PathIndex = 0;
+  walk.CellCol = walk.TargetCol = walk.Self.Col = col;
+  walk.CellRow = walk.TargetRow = walk.Self.Row = row;
+  walk.Self.X = CellToWorldX(col, row);
+  walk.Self.Y = CellToWorldY(col, row);
+  walk.Self.Depth = static_cast<double>(w) + row - col + moveZ;
+  return true;
+}
+
 bool WorkTimeOver(const CharacterWalk& walk, double& workTimer) {
   workTimer -= SubStep;
   if (workTimer > 0) return false;

@@ -42,6 +42,10 @@ struct WalkRules {
 // planned for another target, and re-planning around characters that stand on the next node.
 void WalkTowardsTarget(const CharacterWalk& walk, double speed, const WalkRules& rules);
 
+// Stands a character on (col, row) of the object grid, facing a random way, with no path; its depth is the
+// cell's moved by moveZ. False, changing nothing, when the cell lies outside the grid.
+bool PlaceCharacter(const CharacterWalk& walk, int col, int row, int32_t moveZ);
+
 // Counts down a called-in character's working time. Once it is over, a character still inside the map targets
 // an edge cell, stops asking for work and keeps no pending re-plan; the caller then sends it off the map.
 bool WorkTimeOver(const CharacterWalk& walk, double& workTimer);

@@ -26,22 +26,14 @@ CharacterWalk CWorker::Walk() {
 }
 
 int CWorker::Init(int col, int row, int) {
-  const int w = ObjectGridSize;
-  if (col < 0 || row < 0 || col >= w || row >= w) return kInitNoRoom;
   const WorkerSpriteTable& t = CurrentWorkerSprites();
-  Direction = (plat::rand() % 8) * 45;
-  CellCol = TargetCol = Col = col;
-  CellRow = TargetRow = Row = row;
-  PathIndex = 0;
+  if (!PlaceCharacter(Walk(), col, row, t.Placement.MoveZ)) return kInitNoRoom;
   WalkSpeed = t.WalkSpeed;
   CarrySpeed = t.CarrySpeed;
   FiringSpeed = t.FiringSpeed;
   const PlacementRecord& p = t.Placement;
   HitRect =
       RECT{t.HitRect.left + p.MoveX, t.HitRect.top + p.MoveY, t.HitRect.right + p.MoveX, t.HitRect.bottom + p.MoveY};
-  X = CellToWorldX(col, row);
-  Y = CellToWorldY(col, row);
-  Depth = static_cast<double>(w) + row - col + p.MoveZ;
   StunTimer = 0;
 
   StandAnim = t.StandAnim;
