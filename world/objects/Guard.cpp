@@ -161,15 +161,7 @@ void CGuard::Update() {
       speed = FiringSpeed;
       Busy = WantsTarget = false;
       ChasingThief = 0;
-      if (NeedsNewPath) {
-        randomTarget();
-        NeedsNewPath = 0;
-      }
-      BurnTimer -= SubStep;
-      if (BurnTimer < 0)
-        Stop();
-      else if (CellCol == TargetCol || CellRow == TargetRow)
-        randomTarget();
+      if (RunBurning(Walk(), BurnTimer, randomTarget)) Stop();
       break;
     case GuardState::Chase:
       Busy = false;

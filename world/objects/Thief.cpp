@@ -68,6 +68,17 @@ int DirectionIndex8(int degrees) {
   return kIndex[(degrees / 45) & 7];
 }
 
+bool RunBurning(const CharacterWalk& walk, double& burnTimer, const std::function<void()>& retarget) {
+  if (walk.NeedsNewPath) {
+    retarget();
+    walk.NeedsNewPath = 0;
+  }
+  burnTimer -= SubStep;
+  if (burnTimer < 0) return true;
+  if (walk.CellCol == walk.TargetCol || walk.CellRow == walk.TargetRow) retarget();
+  return false;
+}
+
 bool PlaceCharacter(const CharacterWalk& walk, int col, int row, int32_t moveZ) {
   const int w = ObjectGridSize;
   if (col < 0 || row < 0 || col >= w || row >= w) return false;
@@ -484,20 +495,14 @@ void CThief::Update() {
     case ThiefState::Burning: {
       Speed = VFiring;
       POINT p{TargetCol, TargetRow};
-      if (NeedsNewPath) {
+      auto randomTarget = [&] {
         PickRandomTarget(&p);
         TargetCol = p.x;
         TargetRow = p.y;
-        NeedsNewPath = 0;
-      }
-      BurnTimer -= SubStep;
-      if (BurnTimer < 0) {
+      };
+      if (RunBurning(Walk(), BurnTimer, randomTarget)) {
         State = ThiefState::RunAway;
         TargetEdge(-1);
-      } else if (CellCol == TargetCol || CellRow == TargetRow) {
-        PickRandomTarget(&p);
-        TargetCol = p.x;
-        TargetRow = p.y;
       }
       break;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/SpriteRecords.h"
@@ -41,6 +42,10 @@ struct WalkRules {
 // One sub-step along the path to the target at speed px per tick, planning the path when it is missing or was
 // planned for another target, and re-planning around characters that stand on the next node.
 void WalkTowardsTarget(const CharacterWalk& walk, double speed, const WalkRules& rules);
+
+// One sub-step of running about on fire: retarget picks a random cell whenever the path was given up or the
+// runner lines up with its target. True once the fire has burnt out.
+bool RunBurning(const CharacterWalk& walk, double& burnTimer, const std::function<void()>& retarget);
 
 // Stands a character on (col, row) of the object grid, facing a random way, with no path; its depth is the
 // cell's moved by moveZ. False, changing nothing, when the cell lies outside the grid.

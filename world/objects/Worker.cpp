@@ -205,17 +205,10 @@ void CWorker::Update() {
     case WorkerState::Burning:
       speed = FiringSpeed;
       WantsTarget = false;
-      if (NeedsNewPath) {
-        randomTarget();
-        NeedsNewPath = 0;
-      }
-      BurnTimer -= SubStep;
-      if (BurnTimer < 0) {
+      if (RunBurning(Walk(), BurnTimer, randomTarget)) {
         State = WorkerState::Idle;
         TargetOwnCell();
         Path.clear();
-      } else if (CellCol == TargetCol || CellRow == TargetRow) {
-        randomTarget();
       }
       break;
     case WorkerState::Leave:
