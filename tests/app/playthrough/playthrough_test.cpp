@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,9 +29,14 @@ struct Rect {
   int x0, y0, x1, y1;
 };
 
-// The share (0..1) of pixels inside `r` whose colour differs between two shots of the same size.
+// The share (0..1) of pixels inside `r` whose colour differs between two shots of the same size; not a number,
+// which fails every comparison, when the shots cannot be compared.
 double DifferingShare(const Shot& a, const Shot& b, Rect r) {
-  if (a.Empty() || a.width != b.width || a.height != b.height) return -1;
+  if (a.Empty() || a.width != b.width || a.height != b.height || r.x0 < 0 || r.y0 < 0 ||
+      r.x1 > static_cast<int>(a.width) || r.y1 > static_cast<int>(a.height) || r.x0 >= r.x1 || r.y0 >= r.y1) {
+    ADD_FAILURE() << "shots of " << a.width << " x " << a.height << " and " << b.width << " x " << b.height;
+    return std::nan("");
+  }
   long differ = 0, all = 0;
   for (int y = r.y0; y < r.y1; ++y)
     for (int x = r.x0; x < r.x1; ++x) {
@@ -45,7 +51,9 @@ double DifferingShare(const Shot& a, const Shot& b, Rect r) {
 constexpr Rect kCountdown{340, 5, 460, 48};       // the level's remaining time, top centre
 constexpr Rect kPanelMiddle{230, 180, 570, 420};  // inside every centred panel of the level
 constexpr Rect kMenuTitle{280, 150, 520, 200};    // the main menu's title, clear of the cursor
-constexpr Rect kScore{640, 543, 775, 575};        // the score's digits, bottom right
+constexpr Rect kMapLeftOfPanel{0, 60, 195, 520};  // the map beside the pause panel
+constexpr Rect kMapRightOfPanel{605, 60, 800, 520};
+constexpr Rect kScore{640, 543, 775, 575};  // the score's digits, bottom right
 
 class PlaythroughTest : public ::testing::Test {
  protected:
@@ -182,8 +190,11 @@ TEST_F(PlaythroughTest, EscapePausesTheLevelAndItsClock) {
   const Shot playing = r.Frame(2690), paused = r.Frame(2750), stillPaused = r.Frame(3250), resumed = r.Frame(3550);
   for (const Shot* s : {&playing, &paused, &stillPaused, &resumed}) ASSERT_FALSE(s->Empty());
   EXPECT_GT(DifferingShare(playing, paused, kPanelMiddle), 0.5);
-  // Eight seconds paused leave the clock as it was; five seconds after the second Escape it has moved on.
+  // Eight seconds paused leave the clock and the map as they were (only the panel's own picture moves); five
+  // seconds after the second Escape the clock has moved on.
   EXPECT_EQ(DifferingShare(paused, stillPaused, kCountdown), 0.0);
+  EXPECT_EQ(DifferingShare(paused, stillPaused, kMapLeftOfPanel), 0.0);
+  EXPECT_EQ(DifferingShare(paused, stillPaused, kMapRightOfPanel), 0.0);
   EXPECT_GT(DifferingShare(stillPaused, resumed, kCountdown), 0.05);
   EXPECT_GT(DifferingShare(stillPaused, resumed, kPanelMiddle), 0.5);
 }
