@@ -27,13 +27,12 @@ bool FootprintFree(int col, int row, const PlacementRecord& placement) {
   return true;
 }
 
-// The pick box: 32 x 32 px around a screen point, whatever the picture's size.
+}  // namespace
+
 bool TouchesPickBox(double x, double y, int left, int top, int right, int bottom) {
   RECT box{static_cast<LONG>(x - 16), static_cast<LONG>(y - 16), static_cast<LONG>(x + 16), static_cast<LONG>(y + 16)};
   return GE_Physics::RectsOverlap(box, RECT{left, top, right, bottom});
 }
-
-}  // namespace
 
 void DrawJumpStart(const CGameObject* source, double x, double y, double* startX, double* startY) {
   if (source) {

@@ -101,9 +101,8 @@ void CItems::Render() {
 bool CItems::PickTest(int left, int top, int right, int bottom, bool* pickable) {
   if (pickable) *pickable = false;
   if (State != ItemLying && State != 1) return false;
-  double x = CameraX + X - 48 + Placement.MoveX, y = CameraY + Y - 24 + Placement.MoveY;
-  RECT box{static_cast<LONG>(x - 16), static_cast<LONG>(y - 16), static_cast<LONG>(x + 16), static_cast<LONG>(y + 16)};
-  if (!GE_Physics::RectsOverlap(box, RECT{left, top, right, bottom})) return false;
+  if (!TouchesPickBox(CameraX + X - 48 + Placement.MoveX, CameraY + Y - 24 + Placement.MoveY, left, top, right, bottom))
+    return false;
   if (pickable) *pickable = true;
   return true;
 }
