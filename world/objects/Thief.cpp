@@ -620,17 +620,21 @@ bool CThief::Explode(int x, int y) {
   return true;
 }
 
-bool CThief::Pump(int x, int y) {
+bool CThief::BeyondPumpAndTorch() const {
   switch (State) {
     case ThiefState::Burning:
     case ThiefState::RunAway:
     case ThiefState::Pumped:
     case ThiefState::Fall:
     case ThiefState::Stunned:
-      return false;
+      return true;
     default:
-      break;
+      return false;
   }
+}
+
+bool CThief::Pump(int x, int y) {
+  if (BeyondPumpAndTorch()) return false;
   const RECT p = RelativeToSprite(*this, x, y, x, y);
   bool inside = false;
   for (const RECT& area : ThiefRects) inside = inside || GE_Physics::PointInRect(area, p.left, p.top);
@@ -643,16 +647,7 @@ bool CThief::Pump(int x, int y) {
 }
 
 bool CThief::Burn(int left, int top, int right, int bottom) {
-  switch (State) {
-    case ThiefState::Burning:
-    case ThiefState::RunAway:
-    case ThiefState::Pumped:
-    case ThiefState::Fall:
-    case ThiefState::Stunned:
-      return false;
-    default:
-      break;
-  }
+  if (BeyondPumpAndTorch()) return false;
   if (!RectOnThief(left, top, right, bottom)) return false;
   DropBar();
   SparkTimer = 0;

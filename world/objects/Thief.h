@@ -173,6 +173,8 @@ class CThief : public CGameObject {
   // Keeps a thief on its way off the map aimed at an edge cell; true once it stands outside the map or on its
   // exit cell.
   bool ReachedExit();
+  // Neither the pump nor the torch takes a thief that burns, runs off, floats away or lies knocked down.
+  bool BeyondPumpAndTorch() const;
   bool RectOnThief(int left, int top, int right, int bottom) const;
   void FlyOff();
   void RollComesBack();
