@@ -130,8 +130,8 @@ void CWorker::Update() {
         NeedsNewPath = 0;
       }
       if (onTarget) {
-        TreasureBar* bar = Pile ? Pile->Bar(BarIndex) : nullptr;
-        if (bar && bar->ClaimedByWorker && bar->OnMap && !bar->AtPile && bar->Col == BarCol && bar->Row == BarRow) {
+        if (HoldsClaim()) {
+          TreasureBar* bar = Pile->Bar(BarIndex);
           bar->CarriedByWorker = 1;
           bar->ClaimedByWorker = 0;
           bar->AtPile = 0;
