@@ -13,10 +13,6 @@
 
 namespace {
 
-int RandomFrame(const AnimationRecord& anim) { return anim.NumFrames > 0 ? plat::rand() % anim.NumFrames : 0; }
-
-bool Reached(const AnimationRecord& anim) { return anim.Frame >= anim.NumFrames; }
-
 // Levels 6 and 7 keep their guards awake longer, on the move and away from the top of the map.
 bool RestlessLevel() { return CurrentLevelIndex == 6 || CurrentLevelIndex == 7; }
 
@@ -47,8 +43,8 @@ int CGuard::Init(int col, int row, int) {
   FallAnim = GuardSprites.FallAnim;
   ZzzAnim = GuardSprites.ZzzAnim;
   BirdsAnim = EffectSprites.BirdCircleAnim;
-  RunAnim.Frame = RandomFrame(RunAnim);
-  StandAnim.Frame = RandomFrame(StandAnim);
+  RunAnim.Frame = RandomAnimationFrame(RunAnim);
+  StandAnim.Frame = RandomAnimationFrame(StandAnim);
 
   WorkTimer = 1300;
   StunTimer = 0;
@@ -117,7 +113,7 @@ void CGuard::Update() {
   switch (State) {
     case GuardState::Attack: {
       Busy = false;
-      if (Reached(AttackAnim)) {
+      if (AnimationEnded(AttackAnim)) {
         AttackAnim.Frame = 0;
         int r = plat::rand() % 2;
         if (RestlessLevel()) r = 0;
@@ -151,7 +147,7 @@ void CGuard::Update() {
     }
     case GuardState::Startled:
       WantsTarget = false;
-      if (Reached(AttentionAnim)) {
+      if (AnimationEnded(AttentionAnim)) {
         AttentionAnim.Frame = 0;
         Stop();
         Busy = false;
@@ -227,13 +223,13 @@ void CGuard::Update() {
       break;
     case GuardState::FallAsleep:
       Busy = WantsTarget = false;
-      if (Reached(ToSleepAnim)) {
+      if (AnimationEnded(ToSleepAnim)) {
         State = GuardState::Asleep;
         ToSleepAnim.Frame = 0;
       }
       break;
     case GuardState::Fall:
-      if (Reached(FallAnim)) State = GuardState::Stunned;
+      if (AnimationEnded(FallAnim)) State = GuardState::Stunned;
       break;
     case GuardState::Leave:
       Busy = false;

@@ -37,13 +37,13 @@ LONG ReadRectValue(const std::string& key, const char* def) {
   return static_cast<LONG>(v);
 }
 
-int RandomFrame(const AnimationRecord& anim) { return anim.NumFrames > 0 ? plat::rand() % anim.NumFrames : 0; }
-
-bool Reached(const AnimationRecord& anim) { return anim.Frame >= anim.NumFrames; }
-
 }  // namespace
 
 // ---- Shared by the walking characters ----
+
+int RandomAnimationFrame(const AnimationRecord& anim) { return anim.NumFrames > 0 ? plat::rand() % anim.NumFrames : 0; }
+
+bool AnimationEnded(const AnimationRecord& anim) { return anim.Frame >= anim.NumFrames; }
 
 RECT RelativeToSprite(const CGameObject& o, int left, int top, int right, int bottom) {
   const double ox = CameraX + o.X - 48, oy = CameraY + o.Y - 24;
@@ -292,8 +292,8 @@ int CThief::Init(int, int, int code) {
   FlyAnim = ThiefSprites.FlyAnim;
   FallAnim = ThiefSprites.FallAnim;
   BirdsAnim = EffectSprites.BirdCircleAnim;
-  RunAnim.Frame = RandomFrame(RunAnim);
-  WalkAnim.Frame = RandomFrame(WalkAnim);
+  RunAnim.Frame = RandomAnimationFrame(RunAnim);
+  WalkAnim.Frame = RandomAnimationFrame(WalkAnim);
 
   State = ThiefState::WaitToEnter;
   EnterTimer = static_cast<double>(RandomInt(2, 3)) * (ThiefSerial + 1) * 85;
@@ -313,8 +313,8 @@ int CThief::Init(int, int, int code) {
 }
 
 void CThief::Reset() {
-  RunAnim.Frame = RandomFrame(RunAnim);
-  WalkAnim.Frame = RandomFrame(WalkAnim);
+  RunAnim.Frame = RandomAnimationFrame(RunAnim);
+  WalkAnim.Frame = RandomAnimationFrame(WalkAnim);
   POINT entry{CellCol, CellRow};  // kept when every edge cell is taken
   PickEdgeEntryPoint(&entry, -1);
   CellCol = TargetCol = Col = entry.x;
@@ -396,7 +396,7 @@ void CThief::Update() {
   const bool onTarget = CellCol == TargetCol && CellRow == TargetRow;
   switch (State) {
     case ThiefState::Attention:
-      if (Reached(AttentionAnim)) {
+      if (AnimationEnded(AttentionAnim)) {
         State = ThiefState::WalkToBar;
         AttentionAnim.Frame = 0;
         Busy = false;
@@ -434,7 +434,7 @@ void CThief::Update() {
       break;
     }
     case ThiefState::Take:
-      if (Reached(TakeAnim)) {
+      if (AnimationEnded(TakeAnim)) {
         State = ThiefState::Carry;
         TargetEdge(ExitSide);
         TakeSoundArmed = 1;
@@ -467,7 +467,7 @@ void CThief::Update() {
       if (!IsInLevelRect(static_cast<int>(X), static_cast<int>(Y), false, false) || Y < 0) Reset();
       return;
     case ThiefState::Fall:
-      if (Reached(FallAnim)) State = ThiefState::Stunned;
+      if (AnimationEnded(FallAnim)) State = ThiefState::Stunned;
       return;
     case ThiefState::Stunned:
       TargetCol = CellCol;

@@ -17,6 +17,11 @@ class CTreasures;
 
 // ---- Shared by the walking characters ----
 
+// A random frame to start a looping animation on, so that characters side by side do not move in step.
+int RandomAnimationFrame(const AnimationRecord& anim);
+// Whether a one-shot animation has played its last frame.
+bool AnimationEnded(const AnimationRecord& anim);
+
 // The walking fields of one character, by reference.
 struct CharacterWalk {
   CGameObject& Self;

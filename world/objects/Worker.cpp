@@ -10,14 +10,6 @@
 #include "world/objects/Thief.h"
 #include "world/objects/Treasures.h"
 
-namespace {
-
-int RandomFrame(const AnimationRecord& anim) { return anim.NumFrames > 0 ? plat::rand() % anim.NumFrames : 0; }
-
-bool Reached(const AnimationRecord& anim) { return anim.Frame >= anim.NumFrames; }
-
-}  // namespace
-
 const WorkerSpriteTable& CurrentWorkerSprites() { return WorkerKind == 141 ? WorkerSprites : Worker2Sprites; }
 
 CharacterWalk CWorker::Walk() {
@@ -45,7 +37,7 @@ int CWorker::Init(int col, int row, int) {
   ShellShockedAnim = t.ShellShockedAnim;
   FallAnim = t.FallAnim;
   BirdsAnim = EffectSprites.BirdCircleAnim;
-  StandAnim.Frame = RandomFrame(StandAnim);
+  StandAnim.Frame = RandomAnimationFrame(StandAnim);
 
   WorkTimer = 1300;
   CalledIn = 0;
@@ -147,7 +139,7 @@ void CWorker::Update() {
       break;
     }
     case WorkerState::Take:
-      if (Reached(TakeAnim)) {
+      if (AnimationEnded(TakeAnim)) {
         State = WorkerState::CarryBack;
         if (Pile) {
           TargetCol = Pile->Col;
@@ -182,7 +174,7 @@ void CWorker::Update() {
       }
       break;
     case WorkerState::Fall:
-      if (Reached(FallAnim)) State = WorkerState::Stunned;
+      if (AnimationEnded(FallAnim)) State = WorkerState::Stunned;
       break;
     case WorkerState::Stunned:
       TargetOwnCell();
@@ -194,7 +186,7 @@ void CWorker::Update() {
       }
       return;
     case WorkerState::Recoil:
-      if (Reached(AttentionAnim)) {
+      if (AnimationEnded(AttentionAnim)) {
         TargetOwnCell();
         Path.clear();
         AttentionAnim.Frame = 0;
