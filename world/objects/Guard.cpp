@@ -18,15 +18,10 @@ bool RestlessLevel() { return CurrentLevelIndex == 6 || CurrentLevelIndex == 7; 
 
 }  // namespace
 
-CharacterWalk CGuard::Walk() {
-  return CharacterWalk{*this,       CellCol,   CellRow,   TargetCol,    TargetRow, PathGoalCol,
-                       PathGoalRow, Direction, PathIndex, NeedsNewPath, Path};
-}
-
 void CGuard::ResetSleepTimer() { SleepTimer = RandomInt(3, 7) * 85.0; }
 
 int CGuard::Init(int col, int row, int) {
-  if (!PlaceCharacter(Walk(), col, row, GuardSprites.Placement.MoveZ)) return kInitNoRoom;
+  if (!PlaceCharacter(Walk(*this), col, row, GuardSprites.Placement.MoveZ)) return kInitNoRoom;
   ChaseSpeed = GuardSprites.RunSpeed;
   FiringSpeed = GuardSprites.FiringSpeed;
   const PlacementRecord& p = GuardSprites.Placement;
@@ -98,7 +93,7 @@ void CGuard::EdgeCheck() {
 }
 
 void CGuard::Update() {
-  if (CalledIn && (State == GuardState::Stand || State == GuardState::Chase) && WorkTimeOver(Walk(), WorkTimer)) {
+  if (CalledIn && (State == GuardState::Stand || State == GuardState::Chase) && WorkTimeOver(Walk(*this), WorkTimer)) {
     ChasingThief = 0;
     State = GuardState::Leave;
   }
@@ -157,7 +152,7 @@ void CGuard::Update() {
       speed = FiringSpeed;
       Busy = WantsTarget = false;
       ChasingThief = 0;
-      if (RunBurning(Walk(), BurnTimer, randomTarget)) Stop();
+      if (RunBurning(Walk(*this), BurnTimer, randomTarget)) Stop();
       break;
     case GuardState::Chase:
       Busy = false;
@@ -243,7 +238,7 @@ void CGuard::Update() {
     rules.FollowCol = &ChasedThief->CellCol;
     rules.FollowRow = &ChasedThief->CellRow;
   }
-  WalkTowardsTarget(Walk(), speed, rules);
+  WalkTowardsTarget(Walk(*this), speed, rules);
 }
 
 bool CGuard::Hit(int left, int top, int right, int bottom, int power) {

@@ -10,9 +10,7 @@
 #include "engine/SpriteRecords.h"
 #include "platform/wintypes.h"
 #include "world/GameObject.h"
-
-class CThief;
-struct CharacterWalk;
+#include "world/objects/Thief.h"
 
 enum class GuardState : int32_t {
   Attack = 0,
@@ -27,7 +25,7 @@ enum class GuardState : int32_t {
   Leave = 9,  // a called-in guard walking off the map
 };
 
-class CGuard : public CGameObject {
+class CGuard : public CGameObject, public CharacterPath {
  public:
   CGuard() = default;
   ~CGuard() override = default;
@@ -47,9 +45,6 @@ class CGuard : public CGameObject {
   void PickRandomTarget(POINT* out);
 
   GuardState State = GuardState::Stand;
-  int32_t CellCol = 0, CellRow = 0;
-  int32_t TargetCol = 0, TargetRow = 0;
-  int32_t PathGoalCol = 0, PathGoalRow = 0;
   uint8_t ChasingThief = 0;
   double SleepTimer = 0;
   uint8_t Alert = 0;  // sees twice as far and also chases thieves walking to a bar
@@ -66,15 +61,10 @@ class CGuard : public CGameObject {
   // Named apart from CGameObject::RunSpeed, which only the elephant herd uses.
   double ChaseSpeed = 0, FiringSpeed = 0;  // px per tick
   double SparkTimer = 0;                   // counted down by the game loop while burning
-  int32_t Direction = 0;
   double StunTimer = 0;
   double BurnTimer = 0;
-  int32_t PathIndex = 0;
-  uint8_t NeedsNewPath = 0;
-  std::vector<POINT> Path;
 
  private:
-  CharacterWalk Walk();
   // Back to standing on its own cell, sleepiness restarted.
   void Stop();
   void StartAlert();

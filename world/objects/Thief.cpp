@@ -267,11 +267,6 @@ CThief::~CThief() {
   }
 }
 
-CharacterWalk CThief::Walk() {
-  return CharacterWalk{*this,       CellCol,   CellRow,   TargetCol,    TargetRow, PathGoalCol,
-                       PathGoalRow, Direction, PathIndex, NeedsNewPath, Path};
-}
-
 void CThief::RollComesBack() { ComesBack = (plat::rand() % 100 + 1) >= (10 - ThiefReturnChance) * 10; }
 
 int CThief::Init(int, int, int code) {
@@ -500,14 +495,14 @@ void CThief::Update() {
         TargetCol = p.x;
         TargetRow = p.y;
       };
-      if (RunBurning(Walk(), BurnTimer, randomTarget)) {
+      if (RunBurning(Walk(*this), BurnTimer, randomTarget)) {
         State = ThiefState::RunAway;
         TargetEdge(-1);
       }
       break;
     }
   }
-  WalkTowardsTarget(Walk(), Speed, WalkRules{});
+  WalkTowardsTarget(Walk(*this), Speed, WalkRules{});
 }
 
 bool CThief::RectOnThief(int left, int top, int right, int bottom) const {

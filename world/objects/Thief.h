@@ -37,6 +37,22 @@ struct CharacterWalk {
   std::vector<POINT>& Path;
 };
 
+// The walking state every character keeps, handed to the shared walking helpers by Walk.
+struct CharacterPath {
+  CharacterWalk Walk(CGameObject& self) {
+    return CharacterWalk{self,        CellCol,   CellRow,   TargetCol,    TargetRow, PathGoalCol,
+                         PathGoalRow, Direction, PathIndex, NeedsNewPath, Path};
+  }
+
+  int32_t CellCol = 0, CellRow = 0;
+  int32_t TargetCol = 0, TargetRow = 0;
+  int32_t PathGoalCol = 0, PathGoalRow = 0;
+  int32_t Direction = 0;  // degrees 0, 45 .. 315
+  int32_t PathIndex = 0;
+  uint8_t NeedsNewPath = 0;
+  std::vector<POINT> Path;  // planned cells without the start cell
+};
+
 struct WalkRules {
   bool PlanOnCharacterGrid = false;    // first search on the character grid instead of the occupancy grid
   bool ClearOwnCellOnFailure = false;  // a failed first search frees the walker's cell in the occupancy grid
@@ -110,7 +126,7 @@ enum class ThiefState : int32_t {
   Burning = 10,
 };
 
-class CThief : public CGameObject {
+class CThief : public CGameObject, public CharacterPath {
  public:
   // The first thief reads the speeds and hit rectangles every thief shares; the last one frees them.
   CThief();
@@ -147,31 +163,23 @@ class CThief : public CGameObject {
   ThiefState State = ThiefState::WaitToEnter;
   CTreasures* Pile = nullptr;  // not owned: pile of the bar aimed at or held
   int32_t BarIndex = 0;
-  int32_t CellCol = 0, CellRow = 0;
-  int32_t TargetCol = 0, TargetRow = 0;
-  int32_t PathGoalCol = 0, PathGoalRow = 0;
   int32_t BarCol = 0, BarRow = 0;
   int32_t ExitSide = -1;  // side of the last edge target, -1 to let the edge pick choose
   AnimationRecord RunAnim, AttentionAnim, CarryAnim, WalkAnim, TakeAnim, PumpingAnim, ShellShockedAnim, FlyAnim,
       FallAnim, BirdsAnim;
   double SparkTimer = 0;  // counted down and re-armed by the game loop while burning
-  int32_t Direction = 0;  // degrees 0, 45 .. 315
   int32_t ObjectCode = 0;
   double EnterTimer = 0;
   double StunTimer = 0;
   double BurnTimer = 0;
   uint8_t Flying = 0;
-  int32_t PathIndex = 0;
   uint8_t Rising = 0;
   double Speed = 0;
   uint8_t ComesBack = 0;  // after a stun it goes straight back to stealing
   double FlyAngle = 0;    // radians
-  uint8_t NeedsNewPath = 0;
   uint8_t TakeSoundArmed = 0;
-  std::vector<POINT> Path;  // planned cells without the start cell
 
  private:
-  CharacterWalk Walk();
   // Sets the target to a random edge cell of the side and keeps the side used; a full band asks again at the
   // next update.
   void TargetEdge(int side);

@@ -12,14 +12,9 @@
 
 const WorkerSpriteTable& CurrentWorkerSprites() { return WorkerKind == 141 ? WorkerSprites : Worker2Sprites; }
 
-CharacterWalk CWorker::Walk() {
-  return CharacterWalk{*this,       CellCol,   CellRow,   TargetCol,    TargetRow, PathGoalCol,
-                       PathGoalRow, Direction, PathIndex, NeedsNewPath, Path};
-}
-
 int CWorker::Init(int col, int row, int) {
   const WorkerSpriteTable& t = CurrentWorkerSprites();
-  if (!PlaceCharacter(Walk(), col, row, t.Placement.MoveZ)) return kInitNoRoom;
+  if (!PlaceCharacter(Walk(*this), col, row, t.Placement.MoveZ)) return kInitNoRoom;
   WalkSpeed = t.WalkSpeed;
   CarrySpeed = t.CarrySpeed;
   FiringSpeed = t.FiringSpeed;
@@ -97,7 +92,7 @@ void CWorker::Update() {
     TargetRow = p.y;
   };
 
-  if (CalledIn && (State == WorkerState::Idle || State == WorkerState::Walk) && WorkTimeOver(Walk(), WorkTimer)) {
+  if (CalledIn && (State == WorkerState::Idle || State == WorkerState::Walk) && WorkTimeOver(Walk(*this), WorkTimer)) {
     // Nobody else would ever be sent for a bar this worker still claims.
     if (HoldsClaim()) Pile->Bar(BarIndex)->ClaimedByWorker = 0;
     State = WorkerState::Leave;
@@ -197,7 +192,7 @@ void CWorker::Update() {
     case WorkerState::Burning:
       speed = FiringSpeed;
       WantsTarget = false;
-      if (RunBurning(Walk(), BurnTimer, randomTarget)) {
+      if (RunBurning(Walk(*this), BurnTimer, randomTarget)) {
         State = WorkerState::Idle;
         TargetOwnCell();
         Path.clear();
@@ -212,7 +207,7 @@ void CWorker::Update() {
   WalkRules rules;
   rules.PlanOnCharacterGrid = true;
   rules.ClearOwnCellOnFailure = true;
-  WalkTowardsTarget(Walk(), speed, rules);
+  WalkTowardsTarget(Walk(*this), speed, rules);
 }
 
 bool CWorker::Hit(int left, int top, int right, int bottom, int power) {

@@ -10,9 +10,9 @@
 #include "engine/SpriteRecords.h"
 #include "platform/wintypes.h"
 #include "world/GameObject.h"
+#include "world/objects/Thief.h"
 
 class CTreasures;
-struct CharacterWalk;
 struct WorkerSpriteTable;
 
 enum class WorkerState : int32_t {
@@ -28,7 +28,7 @@ enum class WorkerState : int32_t {
   Leave = 9,  // a called-in worker walking off the map
 };
 
-class CWorker : public CGameObject {
+class CWorker : public CGameObject, public CharacterPath {
  public:
   CWorker() = default;
   ~CWorker() override = default;
@@ -53,9 +53,6 @@ class CWorker : public CGameObject {
   CTreasures* Pile = nullptr;  // not owned
   int32_t BarIndex = 0;
   RECT HitRect{0, 0, 0, 0};  // relative to the sprite origin
-  int32_t CellCol = 0, CellRow = 0;
-  int32_t TargetCol = 0, TargetRow = 0;
-  int32_t PathGoalCol = 0, PathGoalRow = 0;
   int32_t BarCol = 0, BarRow = 0;
   uint8_t CalledIn = 0;
   double WorkTimer = 0;
@@ -63,16 +60,11 @@ class CWorker : public CGameObject {
       BirdsAnim;
   double WalkSpeed = 0, CarrySpeed = 0, FiringSpeed = 0;  // px per tick
   double SparkTimer = 0;                                  // counted down by the game loop while burning
-  int32_t Direction = 0;
   double StunTimer = 0;
   double BurnTimer = 0;
-  int32_t PathIndex = 0;
-  uint8_t NeedsNewPath = 0;
   uint8_t ReturnToBar = 0;  // it dropped its bar and goes back for it
-  std::vector<POINT> Path;
 
  private:
-  CharacterWalk Walk();
   void TargetOwnCell();
   // The bar this worker was sent for, still lying loose where it was sent and claimed.
   bool HoldsClaim();
