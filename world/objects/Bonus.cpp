@@ -29,9 +29,13 @@ bool FootprintFree(int col, int row, const PlacementRecord& placement) {
 
 }  // namespace
 
-bool TouchesPickBox(double x, double y, int left, int top, int right, int bottom) {
+bool PickBoxTest(bool canPick, double x, double y, int left, int top, int right, int bottom, bool* pickable) {
+  if (pickable) *pickable = false;
+  if (!canPick) return false;
   RECT box{static_cast<LONG>(x - 16), static_cast<LONG>(y - 16), static_cast<LONG>(x + 16), static_cast<LONG>(y + 16)};
-  return GE_Physics::RectsOverlap(box, RECT{left, top, right, bottom});
+  if (!GE_Physics::RectsOverlap(box, RECT{left, top, right, bottom})) return false;
+  if (pickable) *pickable = true;
+  return true;
 }
 
 void DrawJumpStart(const CGameObject* source, double x, double y, double* startX, double* startY) {
@@ -215,11 +219,8 @@ void CBonus::Render() {
 }
 
 bool CBonus::PickTest(int left, int top, int right, int bottom, bool* pickable) {
-  if (pickable) *pickable = false;
-  if (State != 0 && State != BonusWaiting) return false;
-  if (!TouchesPickBox(CameraX + X - 48, CameraY + Y - 24, left, top, right, bottom)) return false;
-  if (pickable) *pickable = true;
-  return true;
+  return PickBoxTest(State == 0 || State == BonusWaiting, CameraX + X - 48, CameraY + Y - 24, left, top, right, bottom,
+                     pickable);
 }
 
 bool CBonus::Hit(int left, int top, int right, int bottom, int power) {

@@ -30,9 +30,10 @@ void MoveAlongJump(T* o);
 // Writes the chosen cell into *outCol, *outRow.
 void DrawLandingCell(int col, int row, const PlacementRecord& placement, bool bonusOffset, int* outCol, int* outRow);
 
-// Whether a screen rectangle touches the pick box of bonuses and items: 32 x 32 px around the screen point (x, y),
-// whatever the picture's size.
-bool TouchesPickBox(double x, double y, int left, int top, int right, int bottom);
+// The pick test of bonuses and items: whether one that can be picked now (canPick) is touched by a screen
+// rectangle in its pick box, 32 x 32 px around the screen point (x, y) whatever the picture's size. *pickable,
+// when given, gets the same answer.
+bool PickBoxTest(bool canPick, double x, double y, int left, int top, int right, int bottom, bool* pickable);
 
 // Draws where a jump starts: near the object that lets it out (source) or, without one, high above (x, y);
 // 40 px of scatter either way.

@@ -99,12 +99,8 @@ void CItems::Render() {
 }
 
 bool CItems::PickTest(int left, int top, int right, int bottom, bool* pickable) {
-  if (pickable) *pickable = false;
-  if (State != ItemLying && State != 1) return false;
-  if (!TouchesPickBox(CameraX + X - 48 + Placement.MoveX, CameraY + Y - 24 + Placement.MoveY, left, top, right, bottom))
-    return false;
-  if (pickable) *pickable = true;
-  return true;
+  return PickBoxTest(State == ItemLying || State == 1, CameraX + X - 48 + Placement.MoveX,
+                     CameraY + Y - 24 + Placement.MoveY, left, top, right, bottom, pickable);
 }
 
 bool CItems::Hit(int left, int top, int right, int bottom, int power) {
