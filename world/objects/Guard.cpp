@@ -85,10 +85,7 @@ void CGuard::StartAlert() {
 
 void CGuard::EdgeCheck() {
   if (IsInLevelRect(CellCol, CellRow, true, true)) return;
-  POINT p{TargetCol, TargetRow};
-  PickRandomTarget(&p);
-  TargetCol = p.x;
-  TargetRow = p.y;
+  TargetRandomCell(*this);
   State = GuardState::Chase;
 }
 
@@ -99,12 +96,7 @@ void CGuard::Update() {
   }
 
   double speed = ChaseSpeed;
-  POINT p{TargetCol, TargetRow};
-  auto randomTarget = [&] {
-    PickRandomTarget(&p);
-    TargetCol = p.x;
-    TargetRow = p.y;
-  };
+  auto randomTarget = [&] { TargetRandomCell(*this); };
   switch (State) {
     case GuardState::Attack: {
       Busy = false;
@@ -254,10 +246,7 @@ bool CGuard::Hit(int left, int top, int right, int bottom, int power) {
     if (power <= 30) {
       SoundEvents[23] = 1;
       if (plat::rand() % 8 == 0) {
-        POINT p{TargetCol, TargetRow};
-        PickRandomTarget(&p);
-        TargetCol = p.x;
-        TargetRow = p.y;
+        TargetRandomCell(*this);
         State = GuardState::Chase;
       }
     } else {
@@ -300,10 +289,7 @@ bool CGuard::Burn(int left, int top, int right, int bottom) {
   SparkTimer = 0;
   BurnTimer = 850;
   State = GuardState::Burning;
-  POINT p{TargetCol, TargetRow};
-  PickRandomTarget(&p);
-  TargetCol = p.x;
-  TargetRow = p.y;
+  TargetRandomCell(*this);
   return true;
 }
 

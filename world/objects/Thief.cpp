@@ -489,12 +489,7 @@ void CThief::Update() {
       return;
     case ThiefState::Burning: {
       Speed = VFiring;
-      POINT p{TargetCol, TargetRow};
-      auto randomTarget = [&] {
-        PickRandomTarget(&p);
-        TargetCol = p.x;
-        TargetRow = p.y;
-      };
+      auto randomTarget = [&] { TargetRandomCell(*this); };
       if (RunBurning(Walk(*this), BurnTimer, randomTarget)) {
         State = ThiefState::RunAway;
         TargetEdge(-1);
@@ -648,10 +643,7 @@ bool CThief::Burn(int left, int top, int right, int bottom) {
   SparkTimer = 0;
   BurnTimer = 850;
   State = ThiefState::Burning;
-  POINT p{TargetCol, TargetRow};
-  PickRandomTarget(&p);
-  TargetCol = p.x;
-  TargetRow = p.y;
+  TargetRandomCell(*this);
   return true;
 }
 

@@ -64,6 +64,15 @@ struct WalkRules {
 // planned for another target, and re-planning around characters that stand on the next node.
 void WalkTowardsTarget(const CharacterWalk& walk, double speed, const WalkRules& rules);
 
+// Sends a character to a random inner cell of its own kind's choosing.
+template <class Character>
+void TargetRandomCell(Character& c) {
+  POINT p{c.TargetCol, c.TargetRow};
+  c.PickRandomTarget(&p);
+  c.TargetCol = p.x;
+  c.TargetRow = p.y;
+}
+
 // One sub-step of running about on fire: retarget picks a random cell whenever the path was given up or the
 // runner lines up with its target. True once the fire has burnt out.
 bool RunBurning(const CharacterWalk& walk, double& burnTimer, const std::function<void()>& retarget);

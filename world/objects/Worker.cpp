@@ -86,11 +86,7 @@ void CWorker::DropBar() {
 
 void CWorker::Update() {
   POINT p{TargetCol, TargetRow};
-  auto randomTarget = [&] {
-    PickRandomTarget(&p);
-    TargetCol = p.x;
-    TargetRow = p.y;
-  };
+  auto randomTarget = [&] { TargetRandomCell(*this); };
 
   if (CalledIn && (State == WorkerState::Idle || State == WorkerState::Walk) && WorkTimeOver(Walk(*this), WorkTimer)) {
     // Nobody else would ever be sent for a bar this worker still claims.
@@ -228,10 +224,7 @@ bool CWorker::Hit(int left, int top, int right, int bottom, int power) {
     State = WorkerState::Recoil;
     SoundEvents[27] = 1;
     if (plat::rand() % 8 == 0) {
-      POINT p{TargetCol, TargetRow};
-      PickRandomTarget(&p);
-      TargetCol = p.x;
-      TargetRow = p.y;
+      TargetRandomCell(*this);
       State = WorkerState::Walk;
     }
   }
@@ -268,10 +261,7 @@ bool CWorker::Burn(int left, int top, int right, int bottom) {
   SparkTimer = 0;
   BurnTimer = 850;
   State = WorkerState::Burning;
-  POINT p{TargetCol, TargetRow};
-  PickRandomTarget(&p);
-  TargetCol = p.x;
-  TargetRow = p.y;
+  TargetRandomCell(*this);
   return true;
 }
 
