@@ -19,8 +19,7 @@ int CWorker::Init(int col, int row, int) {
   CarrySpeed = t.CarrySpeed;
   FiringSpeed = t.FiringSpeed;
   const PlacementRecord& p = t.Placement;
-  HitRect =
-      RECT{t.HitRect.left + p.MoveX, t.HitRect.top + p.MoveY, t.HitRect.right + p.MoveX, t.HitRect.bottom + p.MoveY};
+  HitRect = OffsetArea(t.HitRect, p.MoveX, p.MoveY);
   StunTimer = 0;
 
   StandAnim = t.StandAnim;
