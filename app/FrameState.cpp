@@ -151,6 +151,8 @@ void GameBranch(FrameTargets& t) {
     EnterEditorRequest = 0;
     t.LevelReleaseTextures();
     t.InterfaceReleaseAll();
+    // A pause panel left open would freeze the editor's scrolling and cursor.
+    t.SetPaused(0);
     GameState = Editor;
     LeaveEditorRequest = 0;
     EditorInitPending = 1;
@@ -158,12 +160,26 @@ void GameBranch(FrameTargets& t) {
   }
 }
 
+// Back to the game, which loads the level fully on its next frame, so the level's textures go first.
+void LeaveEditor(FrameTargets& t) {
+  t.EditorReleaseResources();
+  t.LevelReleaseTextures();
+  GameRestartPending = 1;
+  GameState = Game;
+}
+
 void EditorBranch(FrameTargets& t) {
   if (EditorInitPending) {
     EditorInitPending = 0;
     t.LoadCurrentLevel(true);
     t.LevelMarkFootprints();
-    t.EditorInit();
+    if (t.EditorInit() < 0) {
+      // Without its panel the editor has no way out: back to the game, with nothing edited to store.
+      t.LogLine("Editor -> Init   FAILED\n");
+      LeaveEditor(t);
+      t.ClearScreen(kOpaqueBlack);
+      return;
+    }
   }
   if (EditorRebuildRequest) {
     t.LevelReleaseTextures();
@@ -178,9 +194,7 @@ void EditorBranch(FrameTargets& t) {
   t.EndScene();
   if (LeaveEditorRequest) {
     t.StoreEditedLevel();
-    t.EditorReleaseResources();
-    GameRestartPending = 1;
-    GameState = Game;
+    LeaveEditor(t);
   }
 }
 

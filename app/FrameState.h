@@ -28,6 +28,7 @@ class FrameTargets {
   virtual void SetRenderPass(uint8_t pass) = 0;
   virtual bool FullScreenOn() = 0;
   virtual void SetPaused(int32_t paused) = 0;
+  virtual void LogLine(const char* text) = 0;  // the log file
 
   // Settings folder's Config.ini, section CONFIG.
   virtual void WriteConfigInt(const char* key, int value) = 0;
@@ -104,7 +105,7 @@ class FrameTargets {
   virtual void MenuOnChar(char16_t unit) = 0;  // CMenu::OnChar(unit, true)
 
   // The level editor (CEditor).
-  virtual void EditorInit() = 0;  // Init(0, 0, 0)
+  virtual int EditorInit() = 0;  // Init(0, 0, 0): 0, or a failure code
   virtual void EditorUpdate() = 0;
   virtual void EditorRender() = 0;
   virtual void EditorReleaseResources() = 0;

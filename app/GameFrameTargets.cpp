@@ -8,6 +8,7 @@
 #include "app/LoadingScreen.h"
 #include "editor/Editor.h"
 #include "engine/GE_D3DDevice.h"
+#include "engine/GE_Log.h"
 #include "engine/GE_Render.h"
 #include "engine/GE_Timer.h"
 #include "gameplay/GameLoop.h"
@@ -39,6 +40,9 @@ class GameFrameTargets final : public FrameTargets {
   void SetRenderPass(uint8_t pass) override { RenderPass = pass; }
   bool FullScreenOn() override { return FullScreen != 0; }
   void SetPaused(int32_t paused) override { Paused = paused; }
+  void LogLine(const char* text) override {
+    if (pLog) pLog->Write("%s", text);
+  }
 
   void WriteConfigInt(const char* key, int value) override {
     std::string config = SettingsFolder + "Config.ini";
@@ -124,7 +128,7 @@ class GameFrameTargets final : public FrameTargets {
   double MenuFadeValue() override { return MenuFade; }
   void MenuOnChar(char16_t c) override { TheMenu().OnChar(c); }
 
-  void EditorInit() override { LevelEditor.Init(0, 0, 0); }
+  int EditorInit() override { return LevelEditor.Init(0, 0, 0); }
   void EditorUpdate() override { LevelEditor.Update(); }
   void EditorRender() override { LevelEditor.Render(); }
   void EditorReleaseResources() override { LevelEditor.ReleaseResources(); }

@@ -140,6 +140,7 @@ TEST_F(FrameStateTest, GameToEditorAndBack) {
   EXPECT_EQ(LeaveEditorRequest, 0);
   EXPECT_EQ(EditorInitPending, 1);
   EXPECT_TRUE(r.Has("Level.ReleaseTextures"));
+  EXPECT_TRUE(r.Has("Paused=0"));  // entered from the pause panel, the editor still scrolls
   Frame();
   EXPECT_EQ(r.calls[2], "LoadLevel(full)");
   EXPECT_EQ(r.calls[3], "Level.MarkFootprints");
@@ -150,12 +151,34 @@ TEST_F(FrameStateTest, GameToEditorAndBack) {
   EXPECT_EQ(EditorRebuildRequest, 0);
   LeaveEditorRequest = 1;
   Frame();
-  EXPECT_TRUE(r.Has("StoreEditedLevel"));
   EXPECT_EQ(GameState, Game);
   EXPECT_EQ(GameRestartPending, 1);
   EXPECT_EQ(LeaveEditorRequest, 1);  // cleared only when the editor is entered again
+  // The level is stored, then its textures go before the next frame loads it fully again.
+  const int store = r.IndexOf("StoreEditedLevel");
+  ASSERT_GE(store, 0);
+  EXPECT_EQ(r.calls[store + 1], "Editor.Release");
+  EXPECT_EQ(r.calls[store + 2], "Level.ReleaseTextures");
   Frame();
   EXPECT_EQ(r.calls[2], "LoadLevel(full)");
+}
+
+TEST_F(FrameStateTest, AnEditorThatFailsToStartHandsBackToTheGame) {
+  GameState = Editor;
+  EditorInitPending = 1;
+  r.editorInitResult = -1;
+  Frame();
+  EXPECT_EQ(GameState, Game);
+  EXPECT_EQ(GameRestartPending, 1);
+  EXPECT_TRUE(r.Has("Log Editor -> Init   FAILED\n"));
+  // Nothing was edited, so nothing is stored; the half-made editor is neither updated nor drawn.
+  EXPECT_FALSE(r.Has("StoreEditedLevel"));
+  EXPECT_FALSE(r.Has("Editor.Update"));
+  EXPECT_LT(r.IndexOf("Editor.Release"), r.IndexOf("Level.ReleaseTextures"));
+  EXPECT_EQ(r.calls.back(), "Present");
+  Frame();
+  EXPECT_EQ(r.calls[2], "LoadLevel(full)");
+  EXPECT_TRUE(r.Has("Ui.Init"));
 }
 
 TEST_F(FrameStateTest, BackToMenuRequest) {

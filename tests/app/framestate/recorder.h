@@ -12,7 +12,7 @@ class Recorder : public FrameTargets {
  public:
   std::vector<std::string> calls;
   bool device = true, fullScreen = false, lastLevel = false, introDone = true, nextPackExists = true;
-  int checkResult = 0, pack = 1, level = 2, world = 0, newPackWorld = 1, packCount = 3;
+  int checkResult = 0, editorInitResult = 0, pack = 1, level = 2, world = 0, newPackWorld = 1, packCount = 3;
   double menuFade = 100, gameFade = 100;
   bool menuStartsGame = false;
 
@@ -48,6 +48,7 @@ class Recorder : public FrameTargets {
   void SetRenderPass(uint8_t) override { Rec("RenderPass"); }
   bool FullScreenOn() override { return fullScreen; }
   void SetPaused(int32_t p) override { Rec("Paused=" + std::to_string(p)); }
+  void LogLine(const char* text) override { Rec(std::string("Log ") + text); }
   void WriteConfigInt(const char* k, int v) override { Rec(std::string("Config ") + k + "=" + std::to_string(v)); }
   void StopMusic() override { Rec("StopMusic"); }
   void PlayCheatSound() override { Rec("Cheat"); }
@@ -120,7 +121,10 @@ class Recorder : public FrameTargets {
   bool MenuIntroDone() override { return introDone; }
   double MenuFadeValue() override { return menuFade; }
   void MenuOnChar(char16_t u) override { Rec("Char(" + std::to_string(static_cast<int>(u)) + ")"); }
-  void EditorInit() override { Rec("Editor.Init"); }
+  int EditorInit() override {
+    Rec("Editor.Init");
+    return editorInitResult;
+  }
   void EditorUpdate() override { Rec("Editor.Update"); }
   void EditorRender() override { Rec("Editor.Render"); }
   void EditorReleaseResources() override { Rec("Editor.Release"); }
