@@ -30,7 +30,7 @@ void LoadCurrentLevel(bool full) {
   for (int i = 0; i < 9; ++i) LevelItemCounts[i] = record->ItemCounts[i];
   LevelItemCounts[9] = record->FluteCount;
   LevelTimeLeft = static_cast<double>(record->TimeSeconds);
-  CurrentLevelIndex = static_cast<int32_t>(profile.GetLevelIndex());
+  CurrentLevelIndex = static_cast<int32_t>(profile.CurrentLevelSlot());
   LevelWidth = record->Width;
   LevelHeight = record->Height;
   LevelTreasureTable = record->Treasure;

@@ -221,10 +221,14 @@ int32_t ProfileStore::UnlockPackLevels() {
 // ---------------------------------------------------------------------------------------------------------
 // Current level
 
-const LevelRecord* ProfileStore::CurrentLevel() const {
+uint32_t ProfileStore::CurrentLevelSlot() const {
   const uint32_t count = LevelCount(Packs, PackIndex);
-  if (count == 0) return nullptr;
-  return &Packs[PackIndex][std::min(LevelIndex, count - 1)];
+  return count == 0 ? 0 : std::min(LevelIndex, count - 1);
+}
+
+const LevelRecord* ProfileStore::CurrentLevel() const {
+  if (LevelCount(Packs, PackIndex) == 0) return nullptr;
+  return &Packs[PackIndex][CurrentLevelSlot()];
 }
 
 LevelRecord* ProfileStore::CurrentLevel() {

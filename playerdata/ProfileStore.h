@@ -55,6 +55,8 @@ class ProfileStore {
 
   // --- current level (a selection past the pack's end reads its last level) ---
   uint32_t GetLevelIndex() const { return LevelIndex; }
+  // The level CurrentLevel reads: LevelIndex kept within the current pack (0 for an empty pack).
+  uint32_t CurrentLevelSlot() const;
   uint32_t GetWorldIndex() const;
   uint8_t* GetCornerMap();
   uint8_t* GetGroundMap();

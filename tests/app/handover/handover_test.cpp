@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/AppObjects.h"
+#include "app/GameFrameTargets.h"
+#include "app/Keyboard.h"
 #include "app/LevelHandover.h"
 #include "gameplay/GameLoop.h"
 #include "platform/env/env.h"
@@ -54,6 +56,10 @@ class Handover : public ::testing::Test {
     a.ObjectGrid[100] = 21;
     std::vector<uint8_t> bytes = WritePack(levels);
     std::ofstream(PackPath(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // A playing pack of three levels for the editor's keys.
+    bytes = WritePack({MakeDefaultLevel(), MakeDefaultLevel(), MakeDefaultLevel()});
+    std::ofstream(base / "game" / "packs" / "moor.kq", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   static void TearDownTestSuite() { stdfs::remove_all(base); }
   static stdfs::path PackPath() { return base / "game" / "packs" / "formenu.kq"; }
@@ -103,6 +109,13 @@ TEST_F(Handover, LoadCopiesTheRecordIntoTheGlobals) {
   }
 }
 
+TEST_F(Handover, ASelectionPastThePackLoadsAndNumbersItsLastLevel) {
+  TheProfile().LevelIndex = 7;  // the pack holds two levels
+  LoadCurrentLevel(false);
+  EXPECT_EQ(CurrentLevelIndex, 1);
+  EXPECT_EQ(LevelTimeLeft, 60.0);
+}
+
 TEST_F(Handover, StoreWritesTheEditedLevelAndItsPack) {
   GameState = Editor;
   LoadCurrentLevel(false);
@@ -149,5 +162,39 @@ TEST_F(Handover, StoreWritesTheEditedLevelAndItsPack) {
   EXPECT_EQ(read[1].GroundMap, r.GroundMap);
   EXPECT_EQ(read[1].CornerMap, r.CornerMap);
   EXPECT_EQ(read[1].TimeSeconds, 57u);
+  GameState = Game;
+}
+
+TEST_F(Handover, EditorKeysStoreTheEditsBeforeTheyStepAndRecordProgress) {
+  ProfileStore& profile = TheProfile();
+  ASSERT_EQ(profile.Packs.size(), 2u);
+  ASSERT_TRUE(profile.SelectLevel(1, 0, false));
+  profile.CurrentPlayer = 0;
+  profile.PlayerProgress.assign(1, 0);
+  GameState = Editor;
+  LoadCurrentLevel(false);
+  auto key = [](char k) { HandleKeyDown(GameTargets(), static_cast<uint8_t>(k)); };
+
+  LevelThiefCount = 33;
+  key('N');  // level 0 is stored with its edit, level 1 loaded and reached
+  EXPECT_EQ(profile.Packs[1][0].ThiefCount, 33);
+  EXPECT_EQ(profile.LevelIndex, 1u);
+  EXPECT_EQ(CurrentLevelIndex, 1);
+  EXPECT_EQ(profile.PlayerProgress[0], 1);
+
+  LevelThiefCount = 44;
+  key('B');  // back: level 1 keeps its edit, progress stays
+  EXPECT_EQ(profile.Packs[1][1].ThiefCount, 44);
+  EXPECT_EQ(profile.LevelIndex, 0u);
+  EXPECT_EQ(LevelThiefCount, 33);
+  EXPECT_EQ(profile.PlayerProgress[0], 1);
+  key('B');  // on the first level nothing is stored or stepped
+  EXPECT_EQ(profile.LevelIndex, 0u);
+
+  LevelThiefCount = 55;  // not stored: the copy takes the level as it is in its pack
+  key('C');
+  EXPECT_EQ(profile.LevelClipboardValid, 1);
+  EXPECT_EQ(profile.LevelClipboard.ThiefCount, 33);
+  EXPECT_EQ(profile.Packs[1][0].ThiefCount, 33);
   GameState = Game;
 }
