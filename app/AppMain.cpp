@@ -76,6 +76,29 @@ void Shutdown() {
 
 }  // namespace
 
+HRESULT StartScreens() {
+  // Everything below draws or loads textures; without a device every frame ends at once anyway.
+  if (!pd3dDevice) return 0;
+  HRESULT hr = Input.Init(AppInstance, hWnd);
+  if (hr < 0) {
+    Input.Release();
+    return hr;
+  }
+  Input.Acquire(TRUE);
+  if (GameState == Menu) {
+    CLogo logo;
+    logo.Load();
+    logo.Run();
+  }
+  LoadLoadingTextures();
+  LoadNameTexture();
+  DrawLoadingScreen(true);
+  LoadingStep = 1;
+  DrawLoadingScreen(true);
+  if (GameState == Menu) TheMenu().Load();
+  return 0;
+}
+
 HRESULT InitApp() {
   ProfileStore& profile = TheProfile();
   // The gameplay and the menu show their loading steps through the shell's loading screen, and the cursor
@@ -121,26 +144,9 @@ HRESULT InitApp() {
   if (hr < 0) return hr;
   Window.Show();
 
-  if (pd3dDevice) {
-    hr = Input.Init(AppInstance, hWnd);
-    if (hr < 0) {
-      Input.Release();
-      return hr;
-    }
-    Input.Acquire(TRUE);
-    if (GameState == Menu) {
-      CLogo logo;
-      logo.Load();
-      logo.Run();
-    }
-    LoadLoadingTextures();
-    LoadNameTexture();
-    DrawLoadingScreen(true);
-  }
-  LoadingStep = 1;
-  DrawLoadingScreen(true);
   SetFrameTargets(&GameTargets());
-  TheMenu().Load();
+  hr = StartScreens();
+  if (hr < 0) return hr;
 
   TypedCodePage =
       static_cast<int32_t>(GetPrivateProfileIntA("Localization", "CodePage", 1250, "Data\\Config\\MenuSurfaces.ini"));

@@ -15,4 +15,7 @@ constexpr const char* kAppTitle = "Brindlemoor";
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 HRESULT InitApp();
+// Start-up once the device is made: input, the logo sequence, the loading screen and the menu. Without a
+// device none of them runs. A negative result ends start-up.
+HRESULT StartScreens();
 LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -10,6 +10,7 @@
 #include "app/Logo.h"
 #include "engine/GE_D3DDevice.h"
 #include "engine/GE_Input.h"
+#include "menus/Menu.h"
 #include "platform/env/env.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/gfx_host.h"
@@ -150,6 +151,19 @@ TEST_F(ScreensTest, HeldKeySkipsEveryScreenAtItsFirstFrameAndFlushesMessages) {
   key.down = false;
   plat::win::InjectHostEvent(key);
   Input.Release();
+}
+
+TEST_F(ScreensTest, WithoutADeviceStartUpDrawsAndLoadsNothing) {
+  IDirect3DDevice8* device = pd3dDevice;
+  pd3dDevice = nullptr;
+  LoadingStep = 0;
+  const long framesBefore = plat::gfx::PresentedFrameCount();
+  const HRESULT hr = StartScreens();
+  pd3dDevice = device;
+  EXPECT_EQ(hr, 0);
+  EXPECT_EQ(plat::gfx::PresentedFrameCount(), framesBefore);
+  EXPECT_EQ(LoadingStep, 0);
+  EXPECT_EQ(MenuFirstLoad, 1);  // the menu was never loaded
 }
 
 }  // namespace
