@@ -250,6 +250,7 @@ bool CMenu::Load() {
     AllButtons.push_back(std::make_unique<MenuButton>(b.Name, nullptr, 0, b.Style));
     this->*b.Slot = AllButtons.back().get();
   }
+  EnableSendScore(SendScoreEnabled != 0);
 
   for (int i = 0; i < kMenuTextCount; ++i) {
     Texts[i].fill(0);
@@ -310,7 +311,7 @@ void CMenu::Frame() {
       Screen = MenuScreen::Highscore;
       EntryClosed = 0;  // the game's score is placed when the menu comes back
       GameScore = 0;
-      if (SendScore) SendScore->Enabled = false;
+      EnableSendScore(false);
       if (pMusic) pMusic->Stop();
       Release();
       GameState = Game;

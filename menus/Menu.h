@@ -228,6 +228,12 @@ class CMenu : public GE_Render {
   double PanelPrevious = 0.0;
   uint8_t PanelSettling = 0;
   uint8_t HoverFlag = 0;  // where the buttons report hovering while nobody else listens
+  // SendScore's state outlives the buttons, which every Load makes anew: a game disables it until its score
+  // has been entered.
+  uint8_t SendScoreEnabled = 1;
+  // What the pending colour-depth request is for: a depth change, a vertical-sync change, or both.
+  uint8_t DepthChangeAsked = 0;
+  uint8_t VSyncChangeAsked = 0;
   HKL KeyboardLayout = nullptr;
   uint8_t KeyboardLayoutLoaded = 0;
 
@@ -236,6 +242,7 @@ class CMenu : public GE_Render {
   void SelectKeyboardLayout();
   void ReactivateKeyboardLayout();
   void PlaySwitch();
+  void EnableSendScore(bool on);
   int PlayerCount() const { return static_cast<int>(Profile.PlayerNames.size()); }
   int CurrentPlayerIndex() const;
   void SelectPlayer();

@@ -22,6 +22,11 @@ bool ReleaseButton(MenuButton* b, RECT rect) { return b && b->Release(rect); }
 
 void CMenu::PlaySwitch() { Play(SoundBank[kSoundSwitchscreen1 + plat::rand() % 3]); }
 
+void CMenu::EnableSendScore(bool on) {
+  SendScoreEnabled = on ? 1 : 0;
+  if (SendScore) SendScore->Enabled = on;
+}
+
 void CMenu::OnMouseDown(RECT rect) {
   if (!Loaded || MenuReloadPending) return;
   if (!IntroDone) {
@@ -274,12 +279,17 @@ void CMenu::DoAction(MenuAction action) {
       if ((ScreenDepth == 16 && GE_D3DDevice::IsDisplayModeSupported(800, 600, D3DFMT_X8R8G8B8)) ||
           (ScreenDepth == 32 && GE_D3DDevice::IsDisplayModeSupported(800, 600, D3DFMT_R5G6B5))) {
         Play(pSoundClickbutton);
+        if (!DepthSwitchRequest) VSyncChangeAsked = 0;  // the switch has consumed the earlier asks
+        DepthChangeAsked = 1;
         DepthSwitchRequest = 1;
       }
       break;
     case MenuAction::VSync:
-      // The shell's switch flips the depth back, so only the vertical sync changes.
-      DepthSwitchRequest = 1;
+      // The shell's switch flips the depth back, so only the vertical sync changes. A second press takes
+      // the change back: a request left for it would switch the depth unasked.
+      if (!DepthSwitchRequest) DepthChangeAsked = VSyncChangeAsked = 0;
+      VSyncChangeAsked = !VSyncChangeAsked;
+      DepthSwitchRequest = DepthChangeAsked || VSyncChangeAsked;
       ScreenDepth = ScreenDepth == 16 ? 32 : 16;
       VSyncOn = !VSyncOn;
       Play(pSoundClickbutton);

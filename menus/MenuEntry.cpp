@@ -108,7 +108,7 @@ void CMenu::OnHighscoreChar(char16_t key) {
     }
     EntryClosed = 1;
     ScorePending = 1;
-    if (SendScore) SendScore->Enabled = true;
+    EnableSendScore(true);
     return;
   }
   if (key == 8)
@@ -202,8 +202,9 @@ void CMenu::PressIntoList(RECT rect) {
   }
   const int centre = rect.top + (rect.bottom - rect.top) / 2;
   const int row = (centre - ListTop - 115) / kRowHeight;
-  // A tall pointer rectangle can centre above the first row; that is no row.
-  if (ListFirst + row >= 0 && ListFirst + row < n) {
+  // A tall pointer rectangle can centre above the first row; that is no row (the division would round a
+  // short way above it to the first row, and further above to a player outside the visible rows).
+  if (centre >= ListTop + 115 && ListFirst + row < n) {
     Profile.CurrentPlayer = static_cast<uint32_t>(ListFirst + row);
     if (PlayerSelectedSurface) PlayerSelectedSurface->Y = ListTop + kRowHeight * row;
     SliderFollowsPlayer();

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "playerdata/ProfileFile.h"
 #include "tests/menus/menu_fixture.h"
 #include "world/Level.h"
 
 namespace {
 
 using menutest::ButtonPoint;
+using testsupport::HeadlessGame;
 
 class EntryTest : public menutest::MenuFixture {
  protected:
@@ -101,6 +103,36 @@ TEST_F(EntryTest, SendScoreCommitsAnOpenEntryFirst) {
   EXPECT_EQ(ScorePending, 1);
 }
 
+TEST_F(EntryTest, AGameLocksTheScorePageUntilItsScoreIsEntered) {
+  SetPlayers({u"Ann"}, 0);
+  for (int r = 0; r < kScoreEntries; ++r) profile->HighScores[r] = 100 - 10 * r;
+  EXPECT_TRUE(menu->SendScore->Enabled);  // before any game the page may be opened
+  // Start a game and return from it as the shell does: the fade-out releases the menu, the return loads it.
+  auto playAGame = [&](int32_t score) {
+    Show(MenuScreen::LevelPreview);
+    Click("PlayStart");
+    UiStep = 50.0;
+    while (GameState != Game) Frame();
+    UiStep = 1.0;
+    GameScore = score;
+    GameState = Menu;
+    menu->Load();
+    Show(MenuScreen::Highscore);
+  };
+  playAGame(95);
+  EXPECT_EQ(menu->EntryClosed, 0);
+  EXPECT_FALSE(menu->SendScore->Enabled);
+  menu->OnChar(13);
+  EXPECT_TRUE(menu->SendScore->Enabled);
+
+  playAGame(5);  // placed nowhere: the page stays locked, also after the next load
+  EXPECT_EQ(menu->EntryClosed, 1);
+  EXPECT_FALSE(menu->SendScore->Enabled);
+  menu->Release();
+  menu->Load();
+  EXPECT_FALSE(menu->SendScore->Enabled);
+}
+
 TEST_F(EntryTest, NewPlayerNamesAreCheckedBeforeTheyJoin) {
   SetPlayers({u"Ann", u"Bob"}, 0);
   Show(MenuScreen::ChangeName);
@@ -132,6 +164,53 @@ TEST_F(EntryTest, NewPlayerNamesAreCheckedBeforeTheyJoin) {
   EXPECT_EQ(profile->CurrentPlayer, 2u);
   EXPECT_EQ(profile->PlayerProgress.back(), 0);
   EXPECT_EQ(profile->LevelIndex, 0u);
+}
+
+// The high-score font with a dot one pixel wide, so the width limit alone would let a name grow past its
+// buffer; restored afterwards.
+void UseFontWithNarrowDot(bool narrow) {
+  std::vector<GlyphRecord> glyphs;
+  for (char16_t c = u' '; c < 0x7F; ++c)
+    glyphs.push_back({0, c, static_cast<uint16_t>(c == u'W' ? 40 : narrow && c == u'.' ? 1 : 10)});
+  ASSERT_TRUE(HeadlessGame::Write("data\\menu\\fonts\\highscorefont.ufpt", BuildGlyphTable(10, 20, 4, glyphs)));
+}
+
+TEST_F(EntryTest, NamesStopAtTheirBufferAndThePlayerListAtWhatTheProfileHolds) {
+  UseFontWithNarrowDot(true);
+  SetPlayers({u"Ann"}, 0);
+  Show(MenuScreen::ChangeName);
+  Click("ChangeNew");
+  TypeText(std::u16string(150, u'.'));
+  menu->OnChar(13);
+  UseFontWithNarrowDot(false);
+  ASSERT_EQ(profile->PlayerNames.size(), 2u);
+  EXPECT_EQ(Name(profile->PlayerNames[1]), std::u16string(kMaxNameLength, u'.'));
+
+  std::vector<std::u16string> many;
+  for (size_t i = 0; i < kMaxPlayers; ++i)
+    many.push_back(u"P" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
+  SetPlayers(many, 0);
+  Show(MenuScreen::ChangeName);
+  Click("ChangeNew");  // the profile stores at most this many: no new name is begun
+  EXPECT_EQ(menu->TypingNewPlayer, 0);
+  EXPECT_EQ(profile->PlayerNames.size(), kMaxPlayers);
+  EXPECT_TRUE(menu->ChangeOk->Visible);
+}
+
+TEST_F(EntryTest, ANameBeingTypedWhenTheGameEndsIsNotSaved) {
+  SetPlayers({u"Ann", u"Bob"}, 1);
+  Show(MenuScreen::ChangeName);
+  Click("ChangeNew");
+  TypeText(u"Cid");
+  ASSERT_EQ(profile->PlayerNames.size(), 3u);
+  menu.reset();
+  profile.reset();  // saves the profile, as the program does after its loop
+  profile = std::make_unique<ProfileStore>();
+  menu = std::make_unique<CMenu>(*profile);
+  ASSERT_EQ(profile->PlayerNames.size(), 2u);
+  EXPECT_EQ(Name(profile->PlayerNames[1]), u"Bob");
+  EXPECT_EQ(profile->PlayerProgress.size(), 2u);
+  EXPECT_EQ(profile->CurrentPlayer, 1u);
 }
 
 TEST_F(EntryTest, ScrollArrowsMoveTheCurrentPlayerAndTheVisibleRows) {
@@ -187,6 +266,19 @@ TEST_F(EntryTest, SliderDragAndClicksIntoTheList) {
   EXPECT_EQ(menu->PlayerSelectedSurface->Y, menu->ListTop + 22);
   menu->OnMouseDown(RECT{600, row0 + 66 + 5, 601, row0 + 66 + 6});  // a row without a player
   EXPECT_EQ(profile->CurrentPlayer, 1u);
+}
+
+TEST_F(EntryTest, APressCentredAboveTheListSelectsNobody) {
+  SetPlayers({u"A", u"B", u"C", u"D", u"E"}, 4);
+  Show(MenuScreen::ChangeName);
+  ASSERT_EQ(menu->ListFirst, 1);
+  const LONG row0 = menu->ListTop + 115;
+  // Tall enough to reach into the first row, centred above it: less than a row, and more.
+  for (LONG top : {row0 - 40, row0 - 64}) {
+    menu->OnMouseDown(RECT{600, top, 601, row0 + 4});
+    EXPECT_EQ(profile->CurrentPlayer, 4u) << top - row0;
+    EXPECT_EQ(menu->PlayerSelectedSurface->Y, menu->ListTop + 66);
+  }
 }
 
 TEST_F(EntryTest, DeletingThePlayerOnTheLastRow) {

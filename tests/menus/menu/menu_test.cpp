@@ -2,9 +2,11 @@
 // buttons and the sliders.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/GE_D3DDevice.h"
+#include "platform/fs/fs.h"
 #include "tests/menus/menu_fixture.h"
 #include "world/LevelGlobals.h"
 
@@ -162,6 +164,27 @@ TEST_F(MenuTest, HelpPagesStopAtBothEndsAndBackStartsOver) {
   EXPECT_FALSE(menu->HelpNext->Enabled);
 }
 
+TEST_F(MenuTest, HelpPagesArePackedAndTheClosingPageAlwaysHasItsEntry) {
+  auto page = [](int i) { return "data\\menu\\surfaces\\helppage" + std::to_string(i) + ".dds"; };
+  auto reload = [this] {
+    menu->Release();
+    menu->Load();
+  };
+  // Pages 0, 2 and 3: no empty entry where page 1 is missing.
+  ASSERT_TRUE(plat::fs::Remove(page(1)));
+  reload();
+  EXPECT_EQ(menu->HelpPageCount, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_NE(menu->HelpPages[i], nullptr) << i;
+  EXPECT_EQ(menu->HelpPages[3], menu->Surfaces[6].get());  // the closing page follows the numbered ones
+  // Ten numbered pages: nine are shown and the closing page takes the tenth entry.
+  for (int i = 0; i < 10; ++i) Write(page(i), testsupport::SolidDds(4, 4, 0xFF00FF00));
+  reload();
+  EXPECT_EQ(menu->HelpPageCount, 10);
+  EXPECT_EQ(menu->HelpPages[9], menu->Surfaces[12].get());
+  EXPECT_EQ(menu->Surfaces[13].get(), menu->OptionsPageSurface);
+  for (int i = 4; i < 10; ++i) ASSERT_TRUE(plat::fs::Remove(page(i)));
+}
+
 TEST_F(MenuTest, DraggedVolumesAreHeardAtOnceAndCancelRestoresThem) {
   Show(MenuScreen::Main);
   Click("MainOptions");
@@ -205,6 +228,24 @@ TEST_F(MenuTest, DepthAndVerticalSyncRequests) {
   EXPECT_EQ(DepthSwitchRequest, 1);
   EXPECT_EQ(ScreenDepth, 16);
   EXPECT_EQ(VSyncOn, 1);
+  // A second press takes it back: nothing may be left to switch the depth unasked.
+  menu->OnMouseUp(RECT{310, 310, 311, 311});
+  EXPECT_EQ(DepthSwitchRequest, 0);
+  EXPECT_EQ(ScreenDepth, 32);
+  EXPECT_EQ(VSyncOn, 0);
+  // A depth change asked for stays asked for through two vertical-sync presses.
+  if (GE_D3DDevice::IsDisplayModeSupported(800, 600, D3DFMT_R5G6B5)) {
+    menu->DoAction(MenuAction::ChangeDepth);
+    menu->DoAction(MenuAction::VSync);
+    menu->DoAction(MenuAction::VSync);
+    EXPECT_EQ(DepthSwitchRequest, 1);
+    EXPECT_EQ(ScreenDepth, 32);
+    // Once the switch has consumed the request, one press asks only for the vertical sync again.
+    DepthSwitchRequest = 0;
+    menu->DoAction(MenuAction::VSync);
+    menu->DoAction(MenuAction::VSync);
+    EXPECT_EQ(DepthSwitchRequest, 0);
+  }
 }
 
 TEST_F(MenuTest, PackAndLevelArrows) {
