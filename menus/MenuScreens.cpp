@@ -120,7 +120,8 @@ void CMenu::DrawScreen(MenuScreen screen, int32_t x, int32_t y) {
       HighscoreFont.DrawTextA(TextScratch, lineX, lineY, 1.0, false, false, colour);
 
       UpdateButton(ChangePlayer, dx, dy);
-      DrawPlayerLine(PlayerPos, colour, dx, dy);
+      // The player line takes the colour the button has just been given.
+      DrawPlayerLine(PlayerPos, ColourOf(ChangePlayer), dx, dy);
 
       // The previews are 128-pixel cells: 64 levels in the first picture, the next 16 in the second. The
       // unused picture is drawn off screen so that neither fades while the screen shows.

@@ -82,6 +82,21 @@ TEST_F(ScreensTest, LevelLineParts) {
   EXPECT_EQ(HeadlessGame::At(222, y), 0xFF000000u);
 }
 
+TEST_F(ScreensTest, PlayerLineFadesWithItsButtonInTheSameFrame) {
+  menu->PlayerPos = {400, 480};  // "P: " and "Anon", 70 pixels centred on x 400
+  Settle(MenuScreen::LevelPreview);
+  for (auto& b : menu->AllButtons) {
+    b->Alpha = 32.0;
+    b->Colour = 0x20FFFFFF;
+  }
+  Frame();
+  const uint32_t alpha = menu->ChangePlayer->Colour >> 24;
+  ASSERT_GT(alpha, 40u);  // the button's update of this frame raised it
+  // White over black: the glyph's red is the alpha it was drawn with.
+  const uint32_t red = (HeadlessGame::At(370, 480) >> 16) & 0xFF;
+  EXPECT_NEAR(static_cast<double>(red), static_cast<double>(alpha), 2.0);
+}
+
 TEST_F(ScreensTest, HighscoreRowsWithScoresRightAligned) {
   profile->HighScoreNames[0] = NameBuffer{u'A', u'B'};
   profile->HighScores[0] = 100;
