@@ -144,8 +144,9 @@ BOOL GE_Sound::SetPan(int32_t panA, int32_t panB, int32_t volume) {
 }
 
 void GE_Sound::SwitchMusic(const char* file, bool loop) {
-  if (!Loaded || !IsMusic) return;
-  if (FileName != file) {
+  // A music object whose first track failed still takes the next one; without an output there is none.
+  if (!IsMusic || !AudioReady) return;
+  if (!Loaded || FileName != file) {
     BASS_StreamFree(MusicStream);
     MusicStream = 0;
     MusicData.reset();
@@ -153,6 +154,7 @@ void GE_Sound::SwitchMusic(const char* file, bool loop) {
     FileName.clear();
     if (!OpenMusicStream(file)) return;
     FileName = file;
+    Loaded = true;
   }
   Play(loop, 0, 10, true);
 }

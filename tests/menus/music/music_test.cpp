@@ -53,6 +53,19 @@ TEST_F(MusicTest, APlayingTrackIsNotInterruptedTheNextOneFollowsItsEnd) {
   EXPECT_EQ(MusicTrackIndex, 2);
 }
 
+TEST_F(MusicTest, AFirstTrackThatFailsToLoadIsSkipped) {
+  // The first step's random pick landed on a track that does not load.
+  delete pMusic;
+  profile->MusicPaths = {"data\\music\\missing.ogg", "data\\music\\music2.ogg"};
+  pMusic = new GE_Sound(profile->MusicPaths[0].c_str(), 1, true, false);
+  MusicTrackIndex = 0;
+  ASSERT_FALSE(pMusic->Loaded);
+  menu->UpdateMusic(false);
+  EXPECT_EQ(MusicTrackIndex, 1);
+  EXPECT_EQ(Playing(), "data\\music\\music2.ogg");
+  EXPECT_TRUE(GE_Sound::IsMusicPlaying());
+}
+
 TEST_F(MusicTest, AnEmptyPlaylistPlaysNothing) {
   delete pMusic;
   pMusic = nullptr;
