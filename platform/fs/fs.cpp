@@ -312,6 +312,20 @@ bool CanOpenForWriting(std::string_view gamePath) {
   return true;
 }
 
+std::string FileInsideGameRoot(std::string_view gamePath) {
+  // Every link on the way is followed: a file reached through one that leads out of the folder is outside.
+  auto canonical = [](const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : std::string();
+  };
+  const std::string root = canonical(GameRoot());
+  const std::string file = canonical(Resolve(gamePath));
+  struct stat st;
+  if (root.empty() || file.rfind(root + "/", 0) != 0 || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return {};
+  return file;
+}
+
 std::int64_t FileSize(std::string_view gamePath) {
   struct stat st;
   if (!StatPath(Resolve(gamePath), st) || S_ISDIR(st.st_mode)) return -1;

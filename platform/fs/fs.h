@@ -54,6 +54,9 @@ bool IsDirectory(std::string_view gamePath);
 // read-only even where the open itself would succeed (as root).
 bool CanOpenForWriting(std::string_view gamePath);
 std::int64_t FileSize(std::string_view gamePath);  // -1 when missing
+// The real absolute path of a regular file that lies inside the game root once every link on the way is
+// followed; empty when it is missing, is no regular file or leads out of the game root.
+std::string FileInsideGameRoot(std::string_view gamePath);
 
 // What tells whether a file's contents may have changed since it was last read.
 struct FileStamp {

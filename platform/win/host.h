@@ -94,7 +94,8 @@ std::optional<TypedKey> KeyForChar(char c);
 // The http or https address of a ".url" shortcut's [InternetShortcut] URL= line, when it is one a browser
 // may safely be given: printable ASCII without blanks, a host, at most 2048 characters.
 std::optional<std::string> ShortcutUrl(std::string_view fileText);
-// Tests: replace what ShellExecute does with a checked address (default: xdg-open; headless: print it).
+// Tests: replace what ShellExecute does with a checked address or page path (default: xdg-open; headless:
+// print it).
 using UrlLauncher = bool (*)(const std::string& url);
 void SetUrlLauncher(UrlLauncher launcher);
 

@@ -1,4 +1,4 @@
-// Message boxes and the shell's "open" for internet shortcuts.
+// Message boxes and the shell's "open" for internet shortcuts and for the pages in the game's folder.
 #include <SDL2/SDL.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,12 +117,21 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR, LPCSTR, INT
   auto result = [](int code) { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(code)); };
   if (operation && std::string_view(operation) != "open") return result(SE_ERR_NOASSOC);
   std::string_view name = file ? file : "";
-  if (name.size() < 4 || !EqualsNoCase(name.substr(name.size() - 4), ".url")) return result(SE_ERR_NOASSOC);
+  auto endsWith = [name](std::string_view ext) {
+    return name.size() > ext.size() && EqualsNoCase(name.substr(name.size() - ext.size()), ext);
+  };
+  UrlLauncher launch = g_launcher ? g_launcher : Headless() ? &PrintUrl : &LaunchXdgOpen;
+  if (endsWith(".html") || endsWith(".htm")) {
+    // A page the game ships in its own folder; a link leading out of it is not the game's page.
+    const std::string page = plat::fs::FileInsideGameRoot(name);
+    if (page.empty()) return result(SE_ERR_FNF);
+    return result(launch(page) ? 33 : SE_ERR_ACCESSDENIED);
+  }
+  if (!endsWith(".url")) return result(SE_ERR_NOASSOC);
   std::vector<uint8_t> bytes;
   if (!plat::fs::ReadFile(name, bytes)) return result(SE_ERR_FNF);
   std::optional<std::string> url =
       ShortcutUrl(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!url) return result(SE_ERR_NOASSOC);
-  UrlLauncher launch = g_launcher ? g_launcher : Headless() ? &PrintUrl : &LaunchXdgOpen;
   return result(launch(*url) ? 33 : SE_ERR_ACCESSDENIED);
 }

@@ -199,4 +199,13 @@ TEST_F(PlaythroughTest, EscapePausesTheLevelAndItsClock) {
   EXPECT_GT(DifferingShare(stillPaused, resumed, kPanelMiddle), 0.5);
 }
 
+TEST_F(PlaythroughTest, TheScorePageButtonOpensThePageTheGameShips) {
+  // Main menu -> best scores -> the score page; headless, the program says what it would open.
+  const Result r = Play(Click(2000, 400, 290) + Click(2100, 480, 500), 2200, "2199");
+  ASSERT_EQ(r.status, 0);
+  const std::string page = stdfs::canonical(BM_BINARY_DIR "/game/Data/Highscore.html").string();
+  EXPECT_NE(ReadFile(dir / "run0" / "stderr.txt").find("ShellExecute: open " + page + "\n"), std::string::npos)
+      << ReadFile(dir / "run0" / "stderr.txt");
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/env/env.h"
 #include "platform/win/host.h"
 #include "platform/win/win.h"
 
@@ -91,6 +92,37 @@ TEST_F(ShellOpen, AnythingElseDoesNothing) {
   EXPECT_LE(Open((dir_ / "missing.url").string()), 32);
   EXPECT_LE(Open(good, "edit"), 32);
   EXPECT_TRUE(g_opened.empty());
+}
+
+TEST_F(ShellOpen, APageOpensOnlyWhereTheGameFolderHoldsIt) {
+  namespace stdfs = std::filesystem;
+  const stdfs::path game = dir_ / "game";
+  stdfs::create_directories(game / "Data" / "Folder.html");
+  Write("game/Data/Highscore.html", "<html></html>");
+  Write("outside.html", "<html></html>");
+  stdfs::create_symlink(game / "Data" / "Highscore.html", game / "Data" / "Again.html");
+  stdfs::create_symlink(dir_ / "outside.html", game / "Data" / "Out.html");
+  stdfs::create_directory_symlink(dir_, game / "Linked");
+  const char* saved = std::getenv("BRINDLEMOOR_ROOT");
+  const std::string savedRoot = saved ? saved : "";
+  setenv("BRINDLEMOOR_ROOT", game.c_str(), 1);
+  plat::env::ResetForTests();
+
+  const std::string page = stdfs::canonical(game / "Data" / "Highscore.html").string();
+  EXPECT_GT(Open("Data\\Highscore.html"), 32);
+  EXPECT_GT(Open("data\\AGAIN.HTML"), 32);  // a link that stays inside the folder
+  EXPECT_EQ(g_opened, (std::vector<std::string>{page, page}));
+  g_opened.clear();
+  for (const char* refused : {"Data\\Out.html", "Linked\\outside.html", "..\\outside.html", "Data\\Folder.html",
+                              "Data\\Missing.html", (dir_ / "outside.html").c_str()})
+    EXPECT_LE(Open(refused), 32) << refused;
+  EXPECT_TRUE(g_opened.empty());
+
+  if (saved)
+    setenv("BRINDLEMOOR_ROOT", savedRoot.c_str(), 1);
+  else
+    unsetenv("BRINDLEMOOR_ROOT");
+  plat::env::ResetForTests();
 }
 
 }  // namespace
