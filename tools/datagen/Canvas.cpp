@@ -158,14 +158,15 @@ void DrawPanel(cairo_t* cr, double x, double y, double w, double h, double radiu
   cairo_new_path(cr);
 }
 
-void DrawTrough(cairo_t* cr, double x, double y, double w, double h) {
+void DrawTrough(cairo_t* cr, double x, double y, double w, double h, double radius) {
+  if (radius < 0) radius = h * 0.3;
   cairo_new_path(cr);
-  PathRoundRect(cr, x, y, w, h, h * 0.3);
+  PathRoundRect(cr, x, y, w, h, radius);
   FillGradient(cr, Hex(0x0D1330), Hex(0x1B2650), y, y + h);
   StrokeOutline(cr, 2.5);
   cairo_new_path(cr);
-  cairo_move_to(cr, x + h * 0.3, y + h - 1);
-  cairo_line_to(cr, x + w - h * 0.3, y + h - 1);
+  cairo_move_to(cr, x + radius, y + h - 1);
+  cairo_line_to(cr, x + w - radius, y + h - 1);
   StrokeOutline(cr, 1, Hex(0x5A6EB0), 0.8);
   cairo_new_path(cr);
 }

@@ -62,7 +62,7 @@ void DropShadow(cairo_t* cr, double dx, double dy, double alpha);
 // A deep blue interface panel with gold trim and a dark outline.
 void DrawPanel(cairo_t* cr, double x, double y, double w, double h, double radius);
 // A sunken slot in a panel (the progress trough).
-void DrawTrough(cairo_t* cr, double x, double y, double w, double h);
+void DrawTrough(cairo_t* cr, double x, double y, double w, double h, double radius = -1);
 
 struct TextStyle {
   double size = 24;

@@ -1649,23 +1649,26 @@ void DrawMenuPicture(cairo_t* cr, int w, int h, const PictureParams& p) {
     case kMenuPressKey:
       Words(cr, p.text ? p.text : "", cx, cy, 22, kGoldLight, kGold);
       break;
+    // The player list. The menu draws the rows' names centred 95 + 22 k below the window's corner, takes
+    // presses on rows from 82 + 22 k, moves the highlight picture in rows from 33 above the corner and
+    // grabs the slider at (5, 6)-(29, 23) of its picture, which travels 24 pixels down from the corner.
     case kMenuPlayerWindow:
-      DrawTrough(cr, 8, 88, 214, 98);
+      DrawTrough(cr, 8, 78, 236, 100, 12);
       break;
     case kMenuPlayerSelected:
       cairo_new_path(cr);
-      PathRoundRect(cr, 12, 124, 206, 24, 8);
-      FillGradient(cr, kGoldLight, kGold, 124, 148, 0.45);
+      PathRoundRect(cr, 12, 116, 228, 24, 8);
+      FillGradient(cr, kGoldLight, kGold, 116, 140, 0.45);
       StrokeOutline(cr, 1.5, kGold);
       cairo_new_path(cr);
       break;
     case kMenuScrollbar:
-      DrawTrough(cr, 230, 110, 20, 52);
+      DrawTrough(cr, 3, 3, 28, 47, 8);
       break;
     case kMenuSlider:
       cairo_new_path(cr);
-      PathRoundRect(cr, 231, 111, 18, 26, 7);
-      FillSolid(cr, kGoldLight, kGoldDark, 111, 137, 1.8);
+      PathRoundRect(cr, 5, 6, 24, 17, 6);
+      FillSolid(cr, kGoldLight, kGoldDark, 6, 23, 1.8);
       break;
     case kMenuSmallPanel:
       DrawPanel(cr, 4, 4, w - 8, h - 8, 18);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -277,6 +278,106 @@ TEST_F(GameLoad, MenuScreensAreCaptured) {
       }
       WriteCapture(std::string("menu_") + name);
     }
+    menu.Release();
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// The pixels where two drawings of one screen differ, inside `area`, as their bounding box.
+struct Box {
+  int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  bool Empty() const { return right < left; }
+};
+Box Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, Box area) {
+  Box box;
+  for (int y = area.top; y <= area.bottom; ++y)
+    for (int x = area.left; x <= area.right; ++x)
+      if (a[size_t(y) * 800 + size_t(x)] != b[size_t(y) * 800 + size_t(x)]) {
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.top = std::min(box.top, y);
+        box.bottom = std::max(box.bottom, y);
+      }
+  return box;
+}
+
+NameBuffer NameOf(const std::u16string& text) {
+  NameBuffer name{};
+  std::copy(text.begin(), text.end(), name.begin());
+  return name;
+}
+
+// The player list and the new-player panel as the data set lays them out: a name sits inside the highlight
+// bar of its row, the slider is grabbed where it is drawn, and the name being typed lies inside its box.
+TEST_F(GameLoad, PlayerListAndNewNamePanelLineUp) {
+  ::testing::internal::CaptureStderr();
+  {
+    ProfileStore profile;
+    profile.PlayerNames = {NameOf(u"Mmmm"), NameOf(u"Wwww")};
+    profile.PlayerProgress = {0, 0};
+    profile.CurrentPlayer = 0;
+    CMenu menu(profile);
+    ASSERT_TRUE(menu.Load());
+    menu.IntroDone = 1;
+    menu.Screen = MenuScreen::ChangeName;
+    CursorHitRect = {-110, -110, -90, -90};
+    auto draw = [&](int frames) {
+      for (int i = 0; i < frames; ++i) {
+        UiStep = FrameStep = 1.4;
+        menu.BeginScene();
+        menu.Clear(0xFF000000u);
+        menu.Frame();
+        menu.EndScene();
+      }
+      plat::gfx::test::Flush(pd3dDevice);
+      return plat::gfx::test::ReadBackBuffer(pd3dDevice);
+    };
+    const Box list{menu.ListX, menu.ListTop, menu.ListX + 255, menu.ListTop + 240};
+    const std::vector<uint32_t> shown = draw(150);
+
+    MenuSurface* bar = menu.PlayerSelectedSurface;
+    bar->Red = bar->Green = bar->Blue = 0;
+    const Box barBox = Differing(shown, draw(1), list);
+    bar->Red = bar->Green = bar->Blue = 255;
+    profile.PlayerNames[0] = NameBuffer{};
+    const Box name = Differing(shown, draw(1), list);
+    profile.PlayerNames[0] = NameOf(u"Mmmm");
+    ASSERT_FALSE(barBox.Empty());
+    ASSERT_FALSE(name.Empty());
+    EXPECT_GE(name.top - barBox.top, 2) << "the name reaches the top of its bar";
+    EXPECT_GE(barBox.bottom - name.bottom, 2) << "the name reaches the bottom of its bar";
+
+    MenuSurface* slider = menu.SliderSurface;
+    slider->Red = slider->Green = slider->Blue = 0;
+    const Box thumb = Differing(shown, draw(1), Box{0, 0, 799, 599});
+    slider->Red = slider->Green = slider->Blue = 255;
+    ASSERT_FALSE(thumb.Empty());
+    const LONG cx = (thumb.left + thumb.right) / 2, cy = (thumb.top + thumb.bottom) / 2;
+    CursorX = cx;
+    CursorY = cy;
+    menu.OnMouseDown(RECT{cx - 1, cy - 1, cx + 1, cy + 1});
+    EXPECT_EQ(menu.ThumbDragging, 1) << "the slider drawn at " << cx << ", " << cy << " is not grabbed there";
+    menu.OnMouseUp(RECT{cx - 1, cy - 1, cx + 1, cy + 1});
+
+    menu.DoAction(MenuAction::ChangeNew);
+    draw(150);
+    profile.PlayerNames.back() = NameOf(u"Mmmm");
+    menu.CursorVisible = 0;
+    menu.NewPlayerBlinkTime = 0.0;
+    const std::vector<uint32_t> typed = draw(1);
+    profile.PlayerNames.back() = NameBuffer{};
+    const Box text = Differing(typed, draw(1), Box{200, 150, 600, 400});
+    ASSERT_FALSE(text.Empty());
+    // Left of the name, above it and below it the box's own colour.
+    auto at = [&](int x, int y) { return typed[size_t(y) * 800 + size_t(x)]; };
+    auto near = [](uint32_t a, uint32_t b) {
+      for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 16) return false;
+      return true;
+    };
+    const int x = text.left - 4, middle = (text.top + text.bottom) / 2;
+    EXPECT_TRUE(near(at(x, text.top - 3), at(x, middle))) << "the box begins below the top of the name";
+    EXPECT_TRUE(near(at(x, text.bottom + 3), at(x, middle))) << "the box ends above the bottom of the name";
     menu.Release();
   }
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
