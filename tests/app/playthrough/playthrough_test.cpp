@@ -199,6 +199,16 @@ TEST_F(PlaythroughTest, EscapePausesTheLevelAndItsClock) {
   EXPECT_GT(DifferingShare(stillPaused, resumed, kPanelMiddle), 0.5);
 }
 
+TEST_F(PlaythroughTest, TheFirstClickEndsTheIntroAndTheMenuAnswersTheNextWithinASecond) {
+  // Both clicks aim at Options: the intro's "press any key" takes the first, the menu the second.
+  const Result r = Play(Click(300, 400, 350) + Click(360, 400, 350), 460, "295,340,455");
+  ASSERT_EQ(r.status, 0);
+  const Shot intro = r.Frame(295), menu = r.Frame(340), options = r.Frame(455);
+  for (const Shot* s : {&intro, &menu, &options}) ASSERT_FALSE(s->Empty());
+  EXPECT_GT(DifferingShare(intro, menu, kMenuTitle), 0.2);
+  EXPECT_GT(DifferingShare(menu, options, kMenuTitle), 0.2);
+}
+
 TEST_F(PlaythroughTest, TheScorePageButtonOpensThePageTheGameShips) {
   // Main menu -> best scores -> the score page; headless, the program says what it would open.
   const Result r = Play(Click(2000, 400, 290) + Click(2100, 480, 500), 2200, "2199");
