@@ -113,8 +113,10 @@ TEST_F(ShellOpen, APageOpensOnlyWhereTheGameFolderHoldsIt) {
   EXPECT_GT(Open("data\\AGAIN.HTML"), 32);  // a link that stays inside the folder
   EXPECT_EQ(g_opened, (std::vector<std::string>{page, page}));
   g_opened.clear();
-  for (const char* refused : {"Data\\Out.html", "Linked\\outside.html", "..\\outside.html", "Data\\Folder.html",
-                              "Data\\Missing.html", (dir_ / "outside.html").c_str()})
+  const std::string outside = (dir_ / "outside.html").string();
+  for (const std::string& refused :
+       {std::string("Data\\Out.html"), std::string("Linked\\outside.html"), std::string("..\\outside.html"),
+        std::string("Data\\Folder.html"), std::string("Data\\Missing.html"), outside})
     EXPECT_LE(Open(refused), 32) << refused;
   EXPECT_TRUE(g_opened.empty());
 
