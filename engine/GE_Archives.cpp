@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/GE_BitmapLoader.h"
 #include "platform/fs/fs.h"
@@ -13,6 +15,8 @@ constexpr uint32_t kArchiveMagic = 0x4856;  // "VH\0\0"
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kEntrySize = 16;
 constexpr size_t kScrambledPrefix = 20;
+// Far above any real archive (its offsets are 32-bit); a larger file is refused before its directory is read.
+constexpr uint64_t kMaxArchiveBytes = uint64_t{2} << 30;
 
 struct Archive {
   plat::fs::File Stream;
@@ -58,6 +62,11 @@ void OpenArchive(const char* path, Archive& a) {
   off_t end = ftello(f);
   if (end < 0) return;
   a.FileSize = static_cast<uint64_t>(end);
+  if (a.FileSize > kMaxArchiveBytes) {
+    plat::fs::Report("File too large - " + plat::fs::Resolve(path) + ": " + std::to_string(a.FileSize) +
+                     " bytes, more than the " + std::to_string(kMaxArchiveBytes) + " an archive may have");
+    return;
+  }
   uint8_t h[kHeaderSize];
   if (a.FileSize < kHeaderSize || !ReadAt(f, 0, h, kHeaderSize)) return;
   a.Header = {ReadU32(h), ReadU32(h + 4), ReadU32(h + 8), ReadU32(h + 12)};
@@ -67,7 +76,7 @@ void OpenArchive(const char* path, Archive& a) {
   if (n > (a.FileSize - kHeaderSize) / (1 + kEntrySize)) return;
   if (static_cast<uint64_t>(a.Header.EntryTableOffset) + n * kEntrySize > a.FileSize) return;
   std::vector<std::string> names;
-  names.reserve(static_cast<size_t>(n));
+  names.reserve(static_cast<size_t>(std::min<uint64_t>(n, 4096)));
   for (uint64_t i = 0; i < n; ++i) {
     int len = std::fgetc(f);
     if (len == EOF) return;
@@ -123,7 +132,8 @@ bool GE_BitmapLoader::FileExists(const char* name) {
   for (const Archive& a : g_archives)
     for (const std::string& n : a.Names)
       if (n == name) return true;
-  return plat::fs::CanOpenForWriting(name);
+  // A file that can be read is there: an installed, read-only game folder still finds its pictures.
+  return plat::fs::CanOpenForReading(name);
 }
 
 void ResetArchivesForTests() {

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr char16_t kByteOrderMark = 0xFEFF;
+constexpr std::int64_t kMaxTableBytes = std::int64_t{16} << 20;  // far above any real string table
 constexpr char16_t kCR = 0x000D;
 constexpr char16_t kLF = 0x000A;
 // The longest line, CR LF included; the rest of a longer one is dropped up to its CR LF.
@@ -117,7 +118,7 @@ DWORD ReadUiniString(LPCSTR section, LPCSTR key, LPCWSTR defaultValue, LPWSTR ou
   if (!out) return 0;
   const std::u16string_view fallback(defaultValue ? defaultValue : u"", Length(defaultValue));
   std::vector<uint8_t> bytes;
-  if (plat::fs::ReadFile(path, bytes)) {
+  if (plat::fs::ReadFile(path, bytes, kMaxTableBytes)) {
     UnitReader reader(bytes);
     std::u16string_view value;
     if (!reader.AtEnd() && reader.Next() == kByteOrderMark && FindValue(reader, section, key, value) &&

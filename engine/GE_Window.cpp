@@ -51,5 +51,7 @@ void GE_Window::ShowError(const char* text) {
   SetCursor(LoadCursorA(nullptr, IDC_ARROW));
   ShowCursor(TRUE);
   OutputDebugStringA(text);
-  MessageBoxA(hWnd, text, WindowTitle, MB_OK);
+  OutputDebugStringA("\n");
+  // Before the window exists (a start-up failure) the box has no title of its own.
+  MessageBoxA(hWnd, text, WindowTitle[0] ? WindowTitle : nullptr, MB_OK);
 }

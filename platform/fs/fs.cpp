@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -130,6 +133,62 @@ std::string FindNoCase(const std::string& dir, std::string_view name) {
 
 bool StatPath(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
 
+bool SyncFd([[maybe_unused]] int fd) {
+#ifdef BM_FS_NO_SYNC
+  return true;
+#else
+  return ::fsync(fd) == 0;
+#endif
+}
+
+// Opens without waiting: a FIFO or a device at a game path must not block the game, so the descriptor is
+// opened non-blocking and kept only when it is a regular file (errno EISDIR for a folder, EINVAL for
+// anything else). The non-blocking flag is taken off again for the caller.
+int OpenRegular(const std::string& path, int flags, mode_t mode = 0666) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = e;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// Creates or truncates a regular file for writing. A symlink in its place is removed and a new file made,
+// so the write can never land in whatever the link points at.
+int OpenForWriting(const std::string& path) {
+  int fd = OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
+  if (fd < 0 && errno == ELOOP) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(path.c_str()) == 0)
+      fd = OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
+  }
+  return fd;
+}
+
+// rename() that never replaces: fails with EEXIST when `to` exists. Where the file system cannot do that
+// in one step, a hard link and an unlink do the same.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+std::string TempPattern(const std::string& target) {
+  return Join(ParentOf(target), "." + target.substr(target.find_last_of('/') + 1) + ".tmpXXXXXX");
+}
+
+// A temporary name made by TempPattern: "." + name + ".tmp" + six characters.
+bool IsTempName(const std::string& name) {
+  return name.size() > 11 && name[0] == '.' && name.compare(name.size() - 10, 4, ".tmp") == 0;
+}
+
 File FromFd(int fd, const char* mode) {
   if (fd < 0) return File();
   FILE* f = ::fdopen(fd, mode);
@@ -158,9 +217,19 @@ bool WriteAll(int fd, const void* data, size_t size) {
 void SyncFolder(const std::string& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
-    ::fsync(fd);
+    SyncFd(fd);
     ::close(fd);
   }
+}
+
+struct ReportQueue {
+  std::mutex lock;
+  Reporter reporter = nullptr;
+  std::deque<std::string> waiting;
+};
+ReportQueue& Reports() {
+  static ReportQueue* q = new ReportQueue;  // never destroyed: saves report from static destructors too
+  return *q;
 }
 
 HRESULT FromErrno(int e) {
@@ -191,6 +260,9 @@ std::string Resolve(std::string_view gamePath) {
     resolved = plat::env::GameRoot();
     if (resolved.empty()) resolved = ".";
   }
+  // ".." never climbs above where the path started: a relative path read from a data file stays inside
+  // the game folder.
+  const std::string floor = resolved;
 
   bool found = true;  // every component so far exists on disk
   while (pos <= path.size()) {
@@ -200,7 +272,7 @@ std::string Resolve(std::string_view gamePath) {
     pos = end + 1;
     if (comp.empty() || comp == ".") continue;
     if (comp == "..") {
-      if (resolved != "/") resolved = ParentOf(resolved);
+      if (resolved.size() > floor.size()) resolved = ParentOf(resolved);
       continue;
     }
     if (found) {
@@ -248,41 +320,53 @@ std::string SettingsRoot() {
   return root;
 }
 
+void Report(std::string line) {
+  ReportQueue& q = Reports();
+  std::unique_lock<std::mutex> lock(q.lock);
+  if (Reporter r = q.reporter) {
+    lock.unlock();
+    r(line);
+    return;
+  }
+  if (q.waiting.size() < 256) q.waiting.push_back(std::move(line));
+}
+
+void SetReporter(Reporter reporter) {
+  ReportQueue& q = Reports();
+  std::deque<std::string> waiting;
+  {
+    std::lock_guard<std::mutex> lock(q.lock);
+    q.reporter = reporter;
+    if (reporter) waiting.swap(q.waiting);
+  }
+  for (const std::string& line : waiting) reporter(line);
+}
+
 File Open(std::string_view gamePath, OpenMode mode) { return File(OpenRaw(gamePath, mode)); }
 
 FILE* OpenRaw(std::string_view gamePath, OpenMode mode) {
   const std::string path = Resolve(gamePath);
-  int flags = O_CLOEXEC;
+  int fd = -1;
   const char* fmode = "rb";
   switch (mode) {
     case OpenMode::Read:
-      flags |= O_RDONLY;
-      fmode = "rb";
+      fd = OpenRegular(path, O_RDONLY);
       break;
     case OpenMode::ReadWrite:
-      flags |= O_RDWR;
+      fd = OpenRegular(path, O_RDWR);
       fmode = "r+b";
       break;
     case OpenMode::Write:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      fd = OpenForWriting(path);
       fmode = "wb";
       break;
     case OpenMode::CreateNew:
-      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      fd = OpenRegular(path, O_WRONLY | O_CREAT | O_EXCL);
       fmode = "wb";
       break;
   }
-  const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return nullptr;
-  if (mode == OpenMode::Read || mode == OpenMode::ReadWrite) {
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      errno = EISDIR;
-      return nullptr;
-    }
-  }
-  if (flags & O_CREAT) Invalidate(path, false);
+  if (mode == OpenMode::Write || mode == OpenMode::CreateNew) Invalidate(path, false);
   return FromFd(fd, fmode).release();
 }
 
@@ -307,6 +391,16 @@ bool CanOpenForWriting(std::string_view gamePath) {
   // No write bit at all is the read-only attribute: refuse it even where the open would succeed (root).
   if (!StatPath(path, st) || !S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0) return false;
   const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool CanOpenForReading(std::string_view gamePath) {
+  const std::string path = Resolve(gamePath);
+  struct stat st;
+  if (!StatPath(path, st) || !S_ISREG(st.st_mode) || (st.st_mode & 0444) == 0) return false;
+  const int fd = OpenRegular(path, O_RDONLY);
   if (fd < 0) return false;
   ::close(fd);
   return true;
@@ -342,14 +436,23 @@ bool GetFileStamp(std::string_view gamePath, FileStamp& out) {
   return true;
 }
 
-bool ReadFile(std::string_view gamePath, std::vector<uint8_t>& out) {
+bool ReadFile(std::string_view gamePath, std::vector<uint8_t>& out, std::int64_t maxBytes) {
   out.clear();
   const std::string path = Resolve(gamePath);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegular(path, O_RDONLY);
   if (fd < 0) return false;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
+    return false;
+  }
+  if (st.st_size > maxBytes) {
+    ::close(fd);
+    char line[160];
+    std::snprintf(line, sizeof line, ": %lld bytes, more than the %lld a file of its kind may have",
+                  static_cast<long long>(st.st_size), static_cast<long long>(maxBytes));
+    Report("File too large - " + path + line);
+    errno = EFBIG;
     return false;
   }
   out.reserve(static_cast<size_t>(st.st_size));
@@ -363,6 +466,12 @@ bool ReadFile(std::string_view gamePath, std::vector<uint8_t>& out) {
       return false;
     }
     if (n == 0) break;
+    if (static_cast<std::int64_t>(out.size()) + n > maxBytes) {
+      ::close(fd);
+      out.clear();
+      errno = EFBIG;
+      return false;
+    }
     out.insert(out.end(), buf, buf + n);
   }
   ::close(fd);
@@ -390,7 +499,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 HRESULT MappedFile::Map(std::string_view gamePath) {
   Unmap();
   const std::string path = Resolve(gamePath);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegular(path, O_RDONLY);
   if (fd < 0) return FromErrno(errno);
   struct stat st;
   if (::fstat(fd, &st) != 0) {
@@ -398,11 +507,7 @@ HRESULT MappedFile::Map(std::string_view gamePath) {
     ::close(fd);
     return FromErrno(e);
   }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return FromErrno(EISDIR);
-  }
-  if (!S_ISREG(st.st_mode) || st.st_size <= 0) {
+  if (st.st_size <= 0) {
     ::close(fd);
     return E_FAIL;
   }
@@ -441,73 +546,100 @@ std::vector<std::string> FindFiles(std::string_view gameFolder, std::string_view
   return names;
 }
 
-bool CreateDirectories(std::string_view gameFolder, unsigned mode) {
-  const std::string path = Resolve(gameFolder);
+bool CreateDirectories(std::string_view gameFolder, unsigned mode, std::string* blocked) {
+  std::string path = Resolve(gameFolder);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
   size_t pos = path[0] == '/' ? 1 : 0;
   for (;;) {
     const size_t slash = path.find('/', pos);
     const std::string prefix = path.substr(0, slash);
     if (!prefix.empty() && prefix != "/") {
       struct stat st;
-      if (!StatPath(prefix, st)) {
-        if (::mkdir(prefix.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
+      bool ok;
+      if (StatPath(prefix, st)) {
+        ok = S_ISDIR(st.st_mode);
+      } else {
+        ok = ::mkdir(prefix.c_str(), static_cast<mode_t>(mode)) == 0 ||
+             (errno == EEXIST && StatPath(prefix, st) && S_ISDIR(st.st_mode));
         Invalidate(prefix, false);
+      }
+      if (!ok) {
+        if (blocked) *blocked = prefix;
+        return false;
       }
     }
     if (slash == std::string::npos) break;
     pos = slash + 1;
   }
+  return true;
+}
+
+bool RestrictToOwner(std::string_view gameFolder) {
+  const std::string path = Resolve(gameFolder);
   struct stat st;
-  return StatPath(path, st) && S_ISDIR(st.st_mode);
+  if (!StatPath(path, st) || !S_ISDIR(st.st_mode)) return false;
+  if ((st.st_mode & 077) == 0) return true;
+  return ::chmod(path.c_str(), st.st_mode & 07700) == 0;
 }
 
 bool CopyFileNoOverwrite(std::string_view srcGamePath, std::string_view dstGamePath) {
   const std::string src = Resolve(srcGamePath);
   const std::string dst = Resolve(dstGamePath);
-  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
   struct stat st;
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::lstat(dst.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  const int in = OpenRegular(src, O_RDONLY);
+  if (in < 0) return false;
+  if (::fstat(in, &st) != 0) {
     ::close(in);
     return false;
   }
-  const int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+  std::string temp = TempPattern(dst);
+  const int out = ::mkostemp(temp.data(), O_CLOEXEC);
   if (out < 0) {
     ::close(in);
     return false;
   }
-  Invalidate(dst, false);
-  bool ok = true;
+  bool ok = ::fchmod(out, st.st_mode & 0777) == 0;
   char buf[65536];
-  for (;;) {
+  while (ok) {
     const ssize_t n = ::read(in, buf, sizeof(buf));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ok = n == 0;
       break;
     }
-    if (!WriteAll(out, buf, static_cast<size_t>(n))) {
-      ok = false;
-      break;
-    }
+    ok = WriteAll(out, buf, static_cast<size_t>(n));
   }
   ::close(in);
+  ok = ok && SyncFd(out);
   if (::close(out) != 0) ok = false;
-  if (!ok) ::unlink(dst.c_str());
-  return ok;
+  if (ok) ok = RenameNoReplace(temp, dst);
+  const int saved = errno;
+  ::unlink(temp.c_str());  // the temporary name, whether or not the copy reached its place
+  Invalidate(dst, false);
+  if (!ok) {
+    errno = saved;
+    return false;
+  }
+  SyncFolder(ParentOf(dst));
+  return true;
 }
 
-bool AtomicReplace(std::string_view gamePath, const void* data, size_t size) {
-  const std::string target = Resolve(gamePath);
-  const std::string dir = ParentOf(target);
-  const std::string base = target.substr(target.find_last_of('/') + 1);
-  std::string temp = Join(dir, "." + base + ".tmpXXXXXX");
+namespace {
+
+// AtomicReplace on a real path. `noTemp` tells that the temporary file could not even be made.
+bool ReplaceAt(const std::string& target, const void* data, size_t size, bool& noTemp) {
+  std::string temp = TempPattern(target);
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  noTemp = fd < 0;
   if (fd < 0) return false;
   // Keep the permissions of the file being replaced; a new file gets the usual ones.
   struct stat st;
   const mode_t perm = StatPath(target, st) ? (st.st_mode & 07777) : 0644;
-  bool ok = ::fchmod(fd, perm) == 0 && WriteAll(fd, data, size) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, perm) == 0 && WriteAll(fd, data, size) && SyncFd(fd);
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = false;
   if (!ok) {
@@ -517,8 +649,75 @@ bool AtomicReplace(std::string_view gamePath, const void* data, size_t size) {
     return false;
   }
   Invalidate(target, false);
-  SyncFolder(dir);
+  SyncFolder(ParentOf(target));
   return true;
+}
+
+// Rewrites an existing regular file where it stands, never through a symlink.
+bool WriteInPlace(const std::string& target, const void* data, size_t size) {
+  const int fd = OpenRegular(target, O_WRONLY | O_NOFOLLOW);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, data, size) && ::ftruncate(fd, static_cast<off_t>(size)) == 0 && SyncFd(fd);
+  const int saved = errno;
+  if (::close(fd) != 0 && ok) return false;
+  errno = saved;
+  return ok;
+}
+
+}  // namespace
+
+bool AtomicReplace(std::string_view gamePath, const void* data, size_t size) {
+  bool noTemp = false;
+  return ReplaceAt(Resolve(gamePath), data, size, noTemp);
+}
+
+bool SaveFile(std::string_view gamePath, const void* data, size_t size, bool followLinks) {
+  std::string target = Resolve(gamePath);
+  struct stat st;
+  if (followLinks && ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* real = ::realpath(target.c_str(), nullptr);
+    if (!real) return false;
+    target = real;
+    std::free(real);
+  }
+  bool noTemp = false;
+  if (ReplaceAt(target, data, size, noTemp)) return true;
+  // Only a folder that refuses new files is worked around; a full disk must not be met by rewriting the
+  // only copy in place.
+  if (!noTemp || (errno != EACCES && errno != EPERM && errno != EROFS)) return false;
+  return WriteInPlace(target, data, size);
+}
+
+std::string SetAside(std::string_view gamePath) {
+  const std::string path = Resolve(gamePath);
+  for (int i = 0; i < 1000; ++i) {
+    const std::string aside = path + ".bad" + (i ? "." + std::to_string(i) : std::string());
+    if (RenameNoReplace(path, aside)) {
+      Invalidate(path, true);
+      Invalidate(aside, true);
+      return aside;
+    }
+    if (errno != EEXIST && errno != ENOTEMPTY) return {};
+  }
+  return {};
+}
+
+int RemoveStaleTemporaries(std::string_view gameFolder) {
+  const std::string dir = Resolve(gameFolder);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    struct stat st;
+    if (IsTempName(name) && ::lstat(Join(dir, name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      stale.push_back(Join(dir, name));
+  }
+  ::closedir(d);
+  int removed = 0;
+  for (const std::string& path : stale) removed += ::unlink(path.c_str()) == 0;
+  if (removed) Invalidate(Join(dir, "x"), false);
+  return removed;
 }
 
 bool Rename(std::string_view fromGamePath, std::string_view toGamePath) {
@@ -540,7 +739,7 @@ bool Remove(std::string_view gamePath) {
 void Commit(FILE* f) {
   if (!f) return;
   std::fflush(f);
-  ::fsync(::fileno(f));
+  SyncFd(::fileno(f));
 }
 
 }  // namespace plat::fs

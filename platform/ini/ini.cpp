@@ -14,6 +14,9 @@
 
 namespace {
 
+// Far above any real INI file of the game.
+constexpr std::int64_t kMaxIniBytes = std::int64_t{16} << 20;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -139,7 +142,7 @@ std::shared_ptr<const Ini> Load(std::string_view file) {
     if (it != Cache().end() && it->second.trusted && it->second.stamp == stamp) return it->second.ini;
   }
   std::vector<uint8_t> bytes;
-  if (!plat::fs::ReadFile(file, bytes)) return nullptr;
+  if (!plat::fs::ReadFile(file, bytes, kMaxIniBytes)) return nullptr;
   auto ini = std::make_shared<Ini>();
   ini->text.assign(bytes.begin(), bytes.end());
   ini->lines = Parse(ini->text);
@@ -211,7 +214,7 @@ BOOL WritePrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR value, LP
   if (plat::fs::Exists(fileName)) {
     if (!plat::fs::CanOpenForWriting(fileName)) return FALSE;
     std::vector<uint8_t> bytes;
-    if (!plat::fs::ReadFile(fileName, bytes)) return FALSE;
+    if (!plat::fs::ReadFile(fileName, bytes, kMaxIniBytes)) return FALSE;
     ini.text.assign(bytes.begin(), bytes.end());
     ini.lines = Parse(ini.text);
   }
@@ -238,7 +241,7 @@ BOOL WritePrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR value, LP
     if (after.end == after.contentEnd) entry = "\r\n" + entry;
     t.insert(after.end, entry);
   }
-  if (!plat::fs::AtomicReplace(fileName, t.data(), t.size())) return FALSE;
+  if (!plat::fs::SaveFile(fileName, t.data(), t.size())) return FALSE;
   std::lock_guard<std::mutex> lock(CacheMutex());
   Cache().erase(std::string(fileName));
   return TRUE;

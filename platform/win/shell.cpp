@@ -16,6 +16,7 @@ namespace plat::win {
 namespace {
 
 constexpr size_t kMaxUrl = 2048;
+constexpr std::int64_t kMaxShortcutBytes = 64 << 10;
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -76,8 +77,10 @@ std::optional<std::string> ShortcutUrl(std::string_view text) {
     std::string_view url = Trim(line.substr(eq + 1));
     size_t schemeLen = StartsWithNoCase(url, "https://") ? 8 : StartsWithNoCase(url, "http://") ? 7 : 0;
     if (schemeLen == 0 || url.size() > kMaxUrl || url.size() == schemeLen) return std::nullopt;
+    // Printable ASCII only, and none of the characters a shell would act on, should the address ever
+    // reach one on the way to the browser.
     for (char c : url)
-      if (c < 0x21 || c > 0x7E) return std::nullopt;
+      if (c < 0x21 || c > 0x7E || c == '$' || c == '`' || c == ';') return std::nullopt;
     char first = url[schemeLen];
     if (first == '/' || first == '?' || first == '#' || first == '-') return std::nullopt;
     return std::string(url);
@@ -129,7 +132,7 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR, LPCSTR, INT
   }
   if (!endsWith(".url")) return result(SE_ERR_NOASSOC);
   std::vector<uint8_t> bytes;
-  if (!plat::fs::ReadFile(name, bytes)) return result(SE_ERR_FNF);
+  if (!plat::fs::ReadFile(name, bytes, kMaxShortcutBytes)) return result(SE_ERR_FNF);
   std::optional<std::string> url =
       ShortcutUrl(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!url) return result(SE_ERR_NOASSOC);

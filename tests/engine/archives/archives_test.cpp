@@ -62,6 +62,10 @@ TEST_F(ArchiveTest, FileExistsIsCaseExactInArchivesThenLooksOnDisk) {
   EXPECT_FALSE(GE_BitmapLoader::FileExists("DATA\\A.DDS"));
   Write("data\\A.DDS", Bytes("loose"));
   EXPECT_TRUE(GE_BitmapLoader::FileExists("DATA\\A.DDS"));
+  // A read-only file, as an installed game folder holds them, is there too.
+  stdfs::permissions(root / "data" / "A.DDS", stdfs::perms::owner_read | stdfs::perms::others_read);
+  EXPECT_TRUE(GE_BitmapLoader::FileExists("DATA\\A.DDS"));
+  EXPECT_FALSE(GE_BitmapLoader::FileExists("data"));
 }
 
 TEST_F(ArchiveTest, ScramblingCoversTwentyContentBytesAndWholeNameGroups) {

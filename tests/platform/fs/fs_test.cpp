@@ -1,10 +1,16 @@
 #include "platform/fs/fs.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <set>
 
 #include "tests/platform/fs/temp_tree.h"
+#include "tests/support/file_faults.h"
 
 namespace fs = plat::fs;
 
@@ -40,14 +46,18 @@ TEST_F(FsTest, ResolvesWindowsPathsCaseInsensitively) {
       {".\\packs\\A.KQ", "packs/a.kq"},
       {"Data\\\\Config/\\Config.ini", "Data/Config/Config.ini"},
       {"data\\config\\..\\CONFIG\\Config.ini", "Data/Config/Config.ini"},
+      // A relative path never climbs out of the game folder.
+      {"..\\..\\etc\\passwd", "etc/passwd"},
+      {"data\\..\\..\\packs\\a.kq", "packs/a.kq"},
       {"DATA\\New\\Sub\\f.txt", "Data/New/Sub/f.txt"},
       {"Packs\\", "packs"},
       {"", ""},
       {".\\", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(fs::Resolve(c.in), Abs(c.out)) << c.in;
-  // Absolute paths resolve the same way below the part that exists as written.
+  // Absolute paths resolve the same way below the part that exists as written, and may name a parent.
   EXPECT_EQ(fs::Resolve(root_ + "\\DATA\\config\\config.ini"), Abs("Data/Config/Config.ini"));
+  EXPECT_EQ(fs::Resolve(root_ + "/packs/../Data"), Abs("Data"));
 }
 
 TEST_F(FsTest, ExactSpellingWinsOverOtherCase) {
@@ -135,20 +145,24 @@ TEST_F(FsTest, OpenModes) {
 TEST_F(FsTest, ExistenceQueries) {
   Put("ro.kq", "x");
   std::filesystem::permissions(Abs("ro.kq"), std::filesystem::perms::owner_read);
+  Put("wo.kq", "x");
+  std::filesystem::permissions(Abs("wo.kq"), std::filesystem::perms::owner_write);
   struct Case {
     const char* path;
-    bool exists, isFile, isDir, writable;
+    bool exists, isFile, isDir, writable, readable;
   } cases[] = {
-      {"packs\\A.kq", true, true, false, true},
-      {"PACKS", true, false, true, false},
-      {"ro.kq", true, true, false, false},  // read-only counts as not openable for writing
-      {"packs\\none.kq", false, false, false, false},
+      {"packs\\A.kq", true, true, false, true, true},
+      {"PACKS", true, false, true, false, false},
+      {"ro.kq", true, true, false, false, true},  // read-only counts as not openable for writing
+      {"wo.kq", true, true, false, true, false},  // and no read permission as unreadable, even for root
+      {"packs\\none.kq", false, false, false, false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fs::Exists(c.path), c.exists) << c.path;
     EXPECT_EQ(fs::IsFile(c.path), c.isFile) << c.path;
     EXPECT_EQ(fs::IsDirectory(c.path), c.isDir) << c.path;
     EXPECT_EQ(fs::CanOpenForWriting(c.path), c.writable) << c.path;
+    EXPECT_EQ(fs::CanOpenForReading(c.path), c.readable) << c.path;
   }
 }
 
@@ -200,7 +214,13 @@ TEST_F(FsTest, CreateDirectoriesMakesEveryMissingLevel) {
   EXPECT_EQ(Mode("Data/Saves"), 0700u);
   EXPECT_EQ(Mode("Data/Saves/deep"), 0700u);
   EXPECT_TRUE(fs::CreateDirectories("data\\saves"));
-  EXPECT_FALSE(fs::CreateDirectories("packs\\a.kq\\sub"));
+  std::string blocked;
+  EXPECT_FALSE(fs::CreateDirectories("packs\\a.kq\\sub", 0755, &blocked));
+  EXPECT_EQ(blocked, Abs("packs/a.kq"));
+  // A folder shared with others is narrowed to its owner.
+  std::filesystem::permissions(Abs("Data/Saves"), std::filesystem::perms(0755));
+  EXPECT_TRUE(fs::RestrictToOwner("data\\saves"));
+  EXPECT_EQ(Mode("Data/Saves"), 0700u);
 }
 
 TEST_F(FsTest, CopyNeverOverwrites) {
@@ -212,6 +232,11 @@ TEST_F(FsTest, CopyNeverOverwrites) {
   EXPECT_EQ(Get("packs/Config.ini"), "mine");
   EXPECT_FALSE(fs::CopyFileNoOverwrite("missing.ini", "packs\\new.ini"));
   EXPECT_FALSE(Has("packs/new.ini"));
+  // Not even a dangling link is replaced, and no temporary file stays behind.
+  std::filesystem::create_symlink(Abs("gone.ini"), Abs("packs/link.ini"));
+  EXPECT_FALSE(fs::CopyFileNoOverwrite("data\\config\\config.ini", "packs\\link.ini"));
+  EXPECT_EQ(Names(Abs("packs")), (std::set<std::string>{"Config.ini", "a.kq", "link.ini"}));
+  EXPECT_FALSE(Has("gone.ini"));
 }
 
 TEST_F(FsTest, AtomicReplace) {
@@ -280,4 +305,130 @@ TEST_F(FsTest, SettingsRoot) {
   else
     unsetenv("XDG_DATA_HOME");
   plat::env::ResetForTests();
+}
+
+TEST_F(FsTest, FilesThatAreNotRegularNeverBlock) {
+  // A FIFO where a file is expected: every way of opening it gives up at once instead of waiting for a
+  // writer (the alarm ends the test if one waits).
+  ASSERT_EQ(::mkfifo(Abs("fifo.zqp").c_str(), 0644), 0);
+  ::alarm(20);
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(fs::ReadFile("fifo.zqp", bytes));
+  for (fs::OpenMode mode : {fs::OpenMode::Read, fs::OpenMode::ReadWrite, fs::OpenMode::Write})
+    EXPECT_FALSE(fs::Open("fifo.zqp", mode)) << static_cast<int>(mode);
+  fs::MappedFile m;
+  EXPECT_EQ(m.Map("fifo.zqp"), E_FAIL);
+  EXPECT_FALSE(fs::CanOpenForReading("fifo.zqp"));
+  EXPECT_FALSE(fs::CanOpenForWriting("fifo.zqp"));
+  EXPECT_FALSE(fs::CopyFileNoOverwrite("fifo.zqp", "copy.zqp"));
+  ::alarm(0);
+  EXPECT_FALSE(Has("copy.zqp"));
+}
+
+TEST_F(FsTest, ReadFileRefusesAFileAboveItsKindsBound) {
+  testsupport::ReportedLines reports;
+  // A sparse file of 64 GiB costs no disk but would need 64 GiB of memory.
+  Put("huge.kq", "");
+  ASSERT_EQ(::truncate(Abs("huge.kq").c_str(), off_t{64} << 30), 0);
+  Put("ten.bin", "0123456789");
+  std::vector<uint8_t> bytes;
+  EXPECT_FALSE(fs::ReadFile("huge.kq", bytes));
+  EXPECT_EQ(errno, EFBIG);
+  EXPECT_FALSE(fs::ReadFile("ten.bin", bytes, 9));
+  EXPECT_TRUE(bytes.empty());
+  ASSERT_TRUE(fs::ReadFile("ten.bin", bytes, 10));
+  EXPECT_EQ(bytes.size(), 10u);
+  ASSERT_EQ(reports.Count(), 2u) << reports.All();
+  EXPECT_TRUE(reports.Has("File too large - " + Abs("huge.kq") + ": 68719476736 bytes")) << reports.All();
+  EXPECT_TRUE(reports.Has(Abs("ten.bin") + ": 10 bytes, more than the 9")) << reports.All();
+}
+
+TEST_F(FsTest, ReportsWaitForTheReporter) {
+  fs::SetReporter(nullptr);
+  fs::Report("before the log");
+  {
+    testsupport::ReportedLines reports;  // drops what waited, as a fresh log would not
+    EXPECT_EQ(reports.Count(), 0u);
+    fs::Report("while it lives");
+    EXPECT_EQ(reports.All(), "while it lives\n");
+  }
+  static std::vector<std::string> got;
+  got.clear();
+  fs::Report("first");
+  fs::Report("second");
+  fs::SetReporter([](const std::string& line) { got.push_back(line); });
+  EXPECT_EQ(got, (std::vector<std::string>{"first", "second"}));
+  fs::SetReporter(nullptr);
+}
+
+TEST_F(FsTest, WritingNeverFollowsASymlink) {
+  Put("elsewhere.txt", "keep me");
+  std::filesystem::create_symlink(Abs("elsewhere.txt"), Abs("plunkerbay.log"));
+  {
+    fs::File f = fs::Open("plunkerbay.log", fs::OpenMode::Write);
+    ASSERT_TRUE(f);
+    std::fwrite("log", 1, 3, f.get());
+  }
+  EXPECT_FALSE(std::filesystem::is_symlink(Abs("plunkerbay.log")));
+  EXPECT_EQ(Get("plunkerbay.log"), "log");
+  EXPECT_EQ(Get("elsewhere.txt"), "keep me");
+  // Nor does a new file: a link, even a dangling one, is already there.
+  std::filesystem::create_symlink(Abs("gone.txt"), Abs("new.txt"));
+  EXPECT_FALSE(fs::Open("new.txt", fs::OpenMode::CreateNew));
+  EXPECT_FALSE(Has("gone.txt"));
+}
+
+TEST_F(FsTest, SaveFile) {
+  // A symlinked file: replaced by a regular file, or with followLinks written through with the link kept.
+  Put("real/pack.kq", "old");
+  std::filesystem::create_symlink(Abs("real/pack.kq"), Abs("packs/linked.kq"));
+  ASSERT_TRUE(fs::SaveFile("packs\\linked.kq", "new", 3, true));
+  EXPECT_TRUE(std::filesystem::is_symlink(Abs("packs/linked.kq")));
+  EXPECT_EQ(Get("real/pack.kq"), "new");
+  ASSERT_TRUE(fs::SaveFile("packs\\linked.kq", "mine", 4));
+  EXPECT_FALSE(std::filesystem::is_symlink(Abs("packs/linked.kq")));
+  EXPECT_EQ(Get("packs/linked.kq"), "mine");
+  EXPECT_EQ(Get("real/pack.kq"), "new");
+  EXPECT_EQ(Names(Abs("real")), (std::set<std::string>{"pack.kq"}));
+
+  // A folder that refuses new files: an existing file is rewritten in place, longer or shorter; a new one
+  // cannot be made.
+  Put("ro/a.kq", "0123456789");
+  {
+    testsupport::RefuseNewFiles refuse(Abs("ro"));
+    if (!refuse.Ok()) GTEST_SKIP() << "no folder here can refuse new files";
+    EXPECT_FALSE(fs::AtomicReplace("ro\\a.kq", "x", 1));
+    ASSERT_TRUE(fs::SaveFile("ro\\a.kq", "abc", 3));
+    EXPECT_EQ(Get("ro/a.kq"), "abc");
+    ASSERT_TRUE(fs::SaveFile("ro\\a.kq", "abcdefghijklmn", 14));
+    EXPECT_EQ(Get("ro/a.kq"), "abcdefghijklmn");
+    EXPECT_FALSE(fs::SaveFile("ro\\b.kq", "x", 1));
+  }
+  EXPECT_EQ(Names(Abs("ro")), (std::set<std::string>{"a.kq"}));
+}
+
+TEST_F(FsTest, SetAsideNeverReplacesAnEarlierOne) {
+  for (const char* content : {"first", "second", "third"}) {
+    Put("data.zqp", content);
+    EXPECT_FALSE(fs::SetAside("data.zqp").empty());
+    EXPECT_FALSE(Has("data.zqp"));
+  }
+  EXPECT_EQ(Get("data.zqp.bad"), "first");
+  EXPECT_EQ(Get("data.zqp.bad.1"), "second");
+  EXPECT_EQ(Get("data.zqp.bad.2"), "third");
+  Dir("Config.ini/inside");
+  EXPECT_EQ(fs::SetAside("config.INI"), Abs("Config.ini.bad"));
+  EXPECT_TRUE(std::filesystem::is_directory(Abs("Config.ini.bad/inside")));
+  EXPECT_EQ(fs::SetAside("missing"), "");
+}
+
+TEST_F(FsTest, StaleTemporariesAreRemoved) {
+  for (const char* name : {".data.zqp.tmpAb12Cd", ".Config.ini.tmp0xYz9Q", "data.zqp", ".hidden", "x.tmpAb12Cd",
+                           ".data.zqp.tmp"})
+    Put(std::string("s/") + name, "x");
+  Dir("s/.dir.tmpAb12Cd");
+  EXPECT_EQ(fs::RemoveStaleTemporaries("s"), 2);
+  EXPECT_EQ(Names(Abs("s")),
+            (std::set<std::string>{"data.zqp", ".hidden", "x.tmpAb12Cd", ".data.zqp.tmp", ".dir.tmpAb12Cd"}));
+  EXPECT_EQ(fs::RemoveStaleTemporaries("nofolder"), 0);
 }

@@ -33,6 +33,10 @@ TEST(ShortcutUrl, OnlySafeWebAddressesAreTaken) {
       {"[InternetShortcut]\nURL=https://example.org/\x01\n", nullptr},
       {"[InternetShortcut]\nURL=https://example.org/caf\xC3\xA9\n", nullptr},
       {"[InternetShortcut]\nURL=" + longUrl + "\n", nullptr},
+      // Characters a shell would act on.
+      {"[InternetShortcut]\nURL=https://example.org/$(id)\n", nullptr},
+      {"[InternetShortcut]\nURL=https://example.org/`id`\n", nullptr},
+      {"[InternetShortcut]\nURL=https://example.org/;id\n", nullptr},
       {"", nullptr},
   };
   for (const Case& c : cases) {
