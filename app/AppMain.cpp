@@ -1,5 +1,6 @@
 #include "app/AppMain.h"
 
+#include <cstdio>
 #include <string>
 
 #include "app/AppObjects.h"
@@ -17,6 +18,7 @@
 #include "gameplay/InitGame.h"
 #include "gameplay/Interface.h"
 #include "menus/Menu.h"
+#include "platform/fs/fs.h"
 #include "platform/ini/ini.h"
 #include "world/SoundBank.h"
 
@@ -31,6 +33,14 @@ int ConfigInt(const char* key, int fallback) {
   std::string config = SettingsFolder + "Config.ini";
   return static_cast<int>(GetPrivateProfileIntA("CONFIG", key, fallback, config.c_str()));
 }
+
+void ReportToLog(const std::string& line) {
+  if (pLog) pLog->Write("%s\n", line.c_str());
+}
+
+// Once the log is closed (or start-up failed), what is still reported, such as the last save at exit,
+// goes to standard error.
+void ReportToStderr(const std::string& line) { std::fprintf(stderr, "%s: %s\n", kAppTitle, line.c_str()); }
 
 void MessageLoop() {
   MSG msg{};
@@ -62,6 +72,7 @@ void Shutdown() {
   GE_Render::ClearDrawQueue();
   Input.Release();
   Cleanup();
+  plat::fs::SetReporter(&ReportToStderr);
   if (pLog) {
     pLog->Close();
     delete pLog;
@@ -111,14 +122,30 @@ HRESULT InitApp() {
   NamePosX = static_cast<int32_t>(GetPrivateProfileIntA("Name", "Xpos", 0, "Data\\Config\\MenuSurfaces.ini"));
   NamePosY = static_cast<int32_t>(GetPrivateProfileIntA("Name", "Ypos", 0, "Data\\Config\\MenuSurfaces.ini"));
 
+  // Without its settings folder the game has nowhere for its log, settings and profile.
+  if (SettingsFolder.empty()) {
+    std::string text = std::string("Can't create folder - ") + SettingsFolderBlocked.c_str();
+    if (plat::fs::Exists(SettingsFolderBlocked)) text += " (a file is in the way)";
+    GE_Window::ShowError(text.c_str());
+    return E_FAIL;
+  }
+
   pLog = new GE_Log;
   pLog->Open(SettingsFolder + "plunkerbay.log");
   pLog->Write("====================================================\n");
   pLog->Write("%s", kAppTitle);
   pLog->Write("\n====================================================\n");
   pLog->Write("\n");
-  // The packs were read before the log existed; their problems are written now.
-  profile.WritePackProblems();
+  // What was found wrong with the files before the log existed (damaged packs, a profile or Config.ini set
+  // aside) is written now, and later problems as they happen.
+  plat::fs::SetReporter(&ReportToLog);
+
+  if (!ConfigUnusable.empty()) {
+    const std::string text = std::string("Can't load - ") + ConfigUnusable.c_str();
+    pLog->Write("%s\n", text.c_str());
+    GE_Window::ShowError(text.c_str());
+    return E_FAIL;
+  }
 
   FullScreen = ConfigInt("FullScreen", 3);
   LoadingLog = ConfigInt("LoadingLog", 3);
@@ -158,8 +185,10 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (!instance) return 0;
   if (InitApp() < 0) {
     if (pLog) pLog->Write("InitApp   FAILED");
+    plat::fs::SetReporter(&ReportToStderr);
     DestroyWindow(hWnd);
-    return 0;
+    // A failed start is not a clean run: scripts and launchers see it in the exit status.
+    return 1;
   }
   MessageLoop();
   Shutdown();

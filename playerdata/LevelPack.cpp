@@ -106,8 +106,10 @@ PackReadResult ReadPack(const uint8_t* data, size_t size, std::vector<LevelRecor
   uint32_t magic = 0, version = 0, count = 0;
   if (!r.U32(magic) || !r.U32(version) || !r.U32(count) || magic != kPackMagic) return result;
   result.HeaderOk = true;
+  result.LevelCount = count;
   // The stored count is outside input: levels are appended one by one as they prove whole.
   for (uint32_t i = 0; i < count; ++i) {
+    const size_t start = r.Position();
     LevelRecord level;
     bool ok = ReadRecord(r, level) && SizesConsistent(level);
     if (ok) {
@@ -122,6 +124,7 @@ PackReadResult ReadPack(const uint8_t* data, size_t size, std::vector<LevelRecor
     if (!ok) {
       result.Damaged = true;
       result.DamagedLevel = i;
+      result.DamagedOffset = start;
       break;
     }
     levels.push_back(std::move(level));

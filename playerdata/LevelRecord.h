@@ -77,6 +77,8 @@ struct PackReadResult {
   bool HeaderOk = false;      // 12 bytes with the right magic
   bool Damaged = false;       // a level was incomplete or inconsistent; reading stopped there
   uint32_t DamagedLevel = 0;  // its index
+  uint32_t LevelCount = 0;    // as the header gives it
+  size_t DamagedOffset = 0;   // where the damaged level starts in the image
 };
 
 // Reads a pack image. Each level must be whole and self-consistent (2 <= N <= 400, W = 4N, N as its size

@@ -57,8 +57,8 @@ ProfileParse ParseProfile(const uint8_t* data, size_t size, ProfileData& out) {
     p.PlayerNames.push_back(name);
     p.PlayerProgress.push_back(progress);
   }
-  uint8_t reserved;
-  if (!r.U32(p.CurrentPlayer) || !r.U8(reserved)) return ProfileParse::Corrupt;
+  // The reserved byte after the current player carries nothing, so a file that ends without it is whole.
+  if (!r.U32(p.CurrentPlayer)) return ProfileParse::Corrupt;
   out = std::move(p);
   return ProfileParse::Ok;
 }

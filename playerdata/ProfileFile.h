@@ -36,7 +36,8 @@ enum class ProfileParse {
 };
 
 // Reads a whole profile image into `out`; `out` is left unchanged unless the result is Ok. A name length
-// outside 0..99, a negative player count or any field past the end makes the file Corrupt.
+// outside 0..99, a negative player count or any field past the end makes the file Corrupt; only the
+// reserved last byte may be missing.
 ProfileParse ParseProfile(const uint8_t* data, size_t size, ProfileData& out);
 
 // The profile image. Names are cut to 99 units and the list to 127 players, the format's limits.

@@ -1,9 +1,10 @@
 #include "playerdata/ProfileStore.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
-#include "engine/GE_Log.h"
 #include "engine/GE_Sound.h"
 #include "engine/GE_String.h"
 #include "platform/crt/crt.h"
@@ -17,6 +18,10 @@ constexpr const char* kMenuPack = "packs\\formenu.kq";
 constexpr const char* kEmptyPack = "packs\\noname0.kq";
 constexpr const char* kStringTable = "data\\config\\unistring.uini";
 constexpr const char* kFixedTracks[] = {"music1.ogg", "music2.ogg", "music3.ogg"};
+// Far above any real file of each kind: the biggest profile is under 28 KiB, a level of the editor's
+// largest size under 6 MiB.
+constexpr int64_t kMaxProfileBytes = int64_t{1} << 20;
+constexpr int64_t kMaxPackBytes = int64_t{256} << 20;
 
 NameBuffer ReadTableName(const char* key) {
   NameBuffer name{};
@@ -30,9 +35,13 @@ std::string ProfilePath() { return SettingsFolder + "data.zqp"; }
 // old file held past its end. False when the old file cannot be read and written.
 bool KeepStaleTail(std::string_view path, std::vector<uint8_t>& content) {
   std::vector<uint8_t> old;
-  if (!ProfileStore::FileIsOpenable(path) || !plat::fs::ReadFile(path, old)) return false;
+  if (!ProfileStore::FileIsOpenable(path) || !plat::fs::ReadFile(path, old, kMaxPackBytes)) return false;
   if (old.size() > content.size()) content.insert(content.end(), old.begin() + content.size(), old.end());
   return true;
+}
+
+void ReportRefusedSave(const char* what, std::string_view path, const std::string& why) {
+  plat::fs::Report(std::string(what) + " not saved - " + plat::fs::Resolve(path) + ": " + why);
 }
 
 }  // namespace
@@ -74,25 +83,26 @@ ProfileStore::~ProfileStore() { SaveProfile(); }
 
 void ProfileStore::ReadPacks() {
   Packs.clear();
+  PackUnread.clear();
   for (const std::string& path : PackPaths) {
     std::vector<LevelRecord>& levels = Packs.emplace_back();
+    UnreadLevels& unread = PackUnread.emplace_back();
     std::vector<uint8_t> bytes;
-    if (!plat::fs::ReadFile(path, bytes)) continue;
+    if (!plat::fs::ReadFile(path, bytes, kMaxPackBytes)) continue;
     PackReadResult result = ReadPack(bytes.data(), bytes.size(), levels);
     if (result.Damaged) {
+      unread.Count = result.LevelCount - result.DamagedLevel;
+      unread.Bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(result.DamagedOffset), bytes.end());
       char line[1024];
-      std::snprintf(line, sizeof line, "Pack %s: level %u is damaged; it and the levels after it are not loaded\n",
+      std::snprintf(line, sizeof line,
+                    "Pack %s: level %u is damaged; it and the levels after it are not loaded, and saving the pack "
+                    "keeps their bytes",
                     path.c_str(), result.DamagedLevel);
       OutputDebugStringA(line);
-      PackProblems.push_back(line);
+      OutputDebugStringA("\n");
+      plat::fs::Report(line);
     }
   }
-}
-
-void ProfileStore::WritePackProblems() {
-  if (!pLog) return;
-  for (const std::string& line : PackProblems) pLog->Write("%s", line.c_str());
-  PackProblems.clear();
 }
 
 bool ProfileStore::HasMenuPack() const { return !Packs.empty() && !Packs[0].empty(); }
@@ -103,14 +113,35 @@ void ProfileStore::SavePack(std::string_view path) {
   if (PackIndex >= Packs.size() || PackIndex >= PackPaths.size()) return;
   const std::string target = path.empty() ? PackPaths[PackIndex] : std::string(path);
   std::vector<uint8_t> content = WritePack(Packs[PackIndex]);
-  if (!KeepStaleTail(target, content)) return;
-  plat::fs::AtomicReplace(target, content.data(), content.size());
+  const UnreadLevels* unread = PackIndex < PackUnread.size() ? &PackUnread[PackIndex] : nullptr;
+  bool ready;
+  if (unread && unread->Count > 0) {
+    // The levels that could not be loaded follow the saved ones as they were read, and the header counts
+    // them again: the pack keeps everything it held.
+    const uint32_t count = static_cast<uint32_t>(Packs[PackIndex].size()) + unread->Count;
+    for (int i = 0; i < 4; ++i) content[8 + i] = static_cast<uint8_t>(count >> (8 * i));
+    content.insert(content.end(), unread->Bytes.begin(), unread->Bytes.end());
+    ready = FileIsOpenable(target);
+  } else {
+    ready = KeepStaleTail(target, content);
+  }
+  if (!ready) {
+    ReportRefusedSave("Pack", target, plat::fs::Exists(target) ? "the file is read-only" : "the file is missing");
+    return;
+  }
+  // A pack linked into the game folder from elsewhere stays linked: the file it points at is the pack.
+  if (!plat::fs::SaveFile(target, content.data(), content.size(), true))
+    ReportRefusedSave("Pack", target, std::strerror(errno));
 }
 
 void ProfileStore::CreateEmptyPack() {
   std::vector<uint8_t> content = WritePack({MakeDefaultLevel()});
-  if (plat::fs::Exists(kEmptyPack) && !KeepStaleTail(kEmptyPack, content)) return;
-  plat::fs::AtomicReplace(kEmptyPack, content.data(), content.size());
+  if (plat::fs::Exists(kEmptyPack) && !KeepStaleTail(kEmptyPack, content)) {
+    ReportRefusedSave("Pack", kEmptyPack, "the file is read-only");
+    return;
+  }
+  if (!plat::fs::SaveFile(kEmptyPack, content.data(), content.size(), true))
+    ReportRefusedSave("Pack", kEmptyPack, std::strerror(errno));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -125,7 +156,17 @@ void ProfileStore::UseDefaultProfile() {
 void ProfileStore::LoadProfile() {
   const std::string path = ProfilePath();
   std::vector<uint8_t> bytes;
-  if (plat::fs::Exists(path) && plat::fs::ReadFile(path, bytes)) {
+  bool present = plat::fs::Exists(path);
+  bool read = present && plat::fs::ReadFile(path, bytes, kMaxProfileBytes);
+  if (present && !read && errno != EFBIG) {
+    // Not the player's fault and maybe not for ever (permissions, a failing disk): keep the file as it is.
+    ProfileKept = true;
+    plat::fs::Report("Profile " + plat::fs::Resolve(path) + " cannot be read (" + std::strerror(errno) +
+                     "): playing with a default profile, which is not saved over it");
+    UseDefaultProfile();
+    return;
+  }
+  if (read) {
     ProfileData p;
     ProfileParse parsed = ParseProfile(bytes.data(), bytes.size(), p);
     if (parsed == ProfileParse::Ok) {
@@ -144,8 +185,24 @@ void ProfileStore::LoadProfile() {
       if (CurrentPlayer >= PlayerNames.size()) CurrentPlayer = 0;
       return;
     }
-    // A damaged profile is kept aside rather than lost under the default one.
-    if (parsed == ProfileParse::Corrupt) plat::fs::Rename(path, path + ".bad");
+  }
+  if (present) {
+    // Whatever the file holds may be the player's only copy: it is moved aside, never overwritten.
+    const std::string real = plat::fs::Resolve(path);
+    if (!read || !bytes.empty()) {
+      const std::string aside = plat::fs::SetAside(path);
+      if (aside.empty()) {
+        ProfileKept = true;
+        plat::fs::Report("Profile " + real + " is not a readable profile and cannot be moved aside (" +
+                         std::strerror(errno) + "): playing with a default profile, which is not saved over it");
+        UseDefaultProfile();
+        return;
+      }
+      plat::fs::Report("Profile " + real + " is not a readable profile: kept as " + aside +
+                       ", and a default profile replaces it");
+    } else {
+      plat::fs::Report("Profile " + real + " is empty: a default profile replaces it");
+    }
   }
   UseDefaultProfile();
   SaveProfile();
@@ -153,6 +210,10 @@ void ProfileStore::LoadProfile() {
 
 void ProfileStore::SaveProfile() {
   if (SettingsFolder.empty()) return;
+  if (ProfileKept) {
+    ReportRefusedSave("Profile", ProfilePath(), "the file there could not be read and is kept as it is");
+    return;
+  }
   ProfileData p;
   p.MusicVolume = MusicVolume;
   p.SoundVolume = SoundVolume;
@@ -162,7 +223,8 @@ void ProfileStore::SaveProfile() {
   p.PlayerProgress = PlayerProgress;
   p.CurrentPlayer = CurrentPlayer;
   const std::vector<uint8_t> bytes = SerializeProfile(p, static_cast<uint32_t>(Packs.size()));
-  plat::fs::AtomicReplace(ProfilePath(), bytes.data(), bytes.size());
+  if (!plat::fs::SaveFile(ProfilePath(), bytes.data(), bytes.size()))
+    ReportRefusedSave("Profile", ProfilePath(), std::strerror(errno));
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -23,20 +23,28 @@ class ProfileStore {
 
   // --- packs ---
   // Writes the current pack over the file at `path` (empty: the current pack's own path). A file that
-  // was longer keeps its old bytes after the new end; a file that is missing or not writable is left
-  // alone. The new content replaces the file in one step.
+  // was longer keeps its old bytes after the new end, and a pack that was damaged when read keeps the
+  // bytes of the levels it could not load after the saved ones, so a store never shortens it. A file that
+  // is missing or not writable is left alone. The new content replaces the file in one step where its
+  // folder allows, else in place; a symlinked pack is written through to the file it points at. Every
+  // refusal is reported for the log.
   void SavePack(std::string_view path = {});
   // Creates "packs\noname0.kq" holding one default level.
   void CreateEmptyPack();
   static bool FileIsOpenable(std::string_view path);
   // True when pack 0 (the menu pack) holds a level; start-up refuses to run without one.
   bool HasMenuPack() const;
-  // Lines about damaged packs found while reading them; written to the log by WritePackProblems, since
-  // the packs are read before the log is opened.
-  std::vector<std::string> PackProblems;
-  void WritePackProblems();
+
+  // What a pack held beyond the levels it loaded: the header's count of them and their bytes as read.
+  struct UnreadLevels {
+    uint32_t Count = 0;
+    std::vector<uint8_t> Bytes;
+  };
 
   // --- profile ---
+  // A profile that cannot be read is never written over: the game plays on with a default one in memory.
+  // One that is not a profile, or is damaged, is set aside (data.zqp.bad, .bad.1, ...) before a default
+  // replaces it. Each case is reported for the log.
   void LoadProfile();
   void SaveProfile();
   // The player list is full when it holds the most players the profile can store.
@@ -80,6 +88,9 @@ class ProfileStore {
   std::vector<std::string> PackPaths;
   std::vector<std::string> MusicPaths;
   std::vector<std::vector<LevelRecord>> Packs;
+  std::vector<UnreadLevels> PackUnread;  // parallel to the packs
+  // The profile file on disk could not be read and is kept as it is: saves are refused.
+  bool ProfileKept = false;
   LevelRecord LevelClipboard;
   uint8_t LevelClipboardValid = 0;
 

@@ -33,10 +33,18 @@ class FolderPath {
   size_t len_ = 0;
 };
 
-// The settings folder, ending with '/'; empty until MakeSettingsFolder has run.
+// The settings folder, ending with '/'; empty until MakeSettingsFolder has run, and when it could not be made.
 extern constinit FolderPath SettingsFolder;
+// When the settings folder could not be made: the path in the way (a file where a folder should be, or a
+// folder that could not be created).
+extern constinit FolderPath SettingsFolderBlocked;
+// When start-up has no usable Config.ini: the file to name (the template when it is missing, else the copy).
+extern constinit FolderPath ConfigUnusable;
 
 // Sets SettingsFolder to the per-user settings root + "/Corvendelle/Plunkerbay/", creates every missing
-// level of it (mode 0700) and copies the template ".\Data\Config\Config.ini" into it unless a copy is
-// already there. Failures are not reported: a missing copy makes every key read its default.
+// level of it (mode 0700; an existing one is narrowed to its owner) and clears away the temporary files of
+// interrupted saves. Then the settings copy of Config.ini: made from the template ".\Data\Config\Config.ini"
+// when there is none; set aside (Config.ini.bad) and made again when it cannot be read or holds none of the
+// game's keys; completed from the template when it lacks some of them. What the player set is never
+// changed, and every repair is reported for the log.
 void MakeSettingsFolder();

@@ -9,6 +9,7 @@
 #include "playerdata/ProfileFile.h"
 #include "playerdata/ProfileStore.h"
 #include "test_levels.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 
@@ -119,12 +120,14 @@ TEST_F(ProfileTest, LoadingFiles) {
   wrongMagic[1] = 0;
   const Case cases[] = {
       {"valid", valid, asStored, false, false},
-      {"19 bytes", std::vector<uint8_t>(valid.begin(), valid.begin() + 19), asDefault, false, true},
-      {"wrong magic", wrongMagic, asDefault, false, true},
+      {"empty", {}, asDefault, false, true},
+      {"19 bytes", std::vector<uint8_t>(valid.begin(), valid.begin() + 19), asDefault, true, true},
+      {"wrong magic", wrongMagic, asDefault, true, true},
       {"name length 120", Image().Header(1, 2, 2).Str(u"x", 120).b, asDefault, true, true},
       {"name length -1", Image().Header(1, 2, 2).Str(u"", 255).U32(0).b, asDefault, true, true},
       {"player count -3", Image().Header(1, 2, 2).Scores(u"A").U8(253).U32(0).U8(0).b, asDefault, true, true},
-      {"reserved byte missing", std::vector<uint8_t>(valid.begin(), valid.end() - 1), asDefault, true, true},
+      {"current player cut short", std::vector<uint8_t>(valid.begin(), valid.end() - 2), asDefault, true, true},
+      {"reserved byte missing", std::vector<uint8_t>(valid.begin(), valid.end() - 1), asStored, false, false},
       {"no players", Image().Header(33, 44, 2).Scores(u"Ann").U8(0).U32(0).U8(0).b,
        [](const ProfileStore& s) {
          EXPECT_EQ(s.HighScoreNames[0], Name(u"Ann"));
@@ -144,6 +147,7 @@ TEST_F(ProfileTest, LoadingFiles) {
     SCOPED_TRACE(c.name);
     fs::remove(tree.Settings() / "data.zqp.bad");
     tree.PutSetting("data.zqp", c.file);
+    testsupport::ReportedLines reports;
     ProfileStore store;
     c.check(store);
     EXPECT_EQ(fs::exists(tree.Settings() / "data.zqp.bad"), c.keptAside);
@@ -151,21 +155,77 @@ TEST_F(ProfileTest, LoadingFiles) {
       EXPECT_EQ(GameTree::Read(tree.Settings() / "data.zqp.bad"), c.file);
     }
     EXPECT_EQ(GameTree::Read(ProfilePath()), c.replaced ? DefaultImage() : c.file);
+    // Every replacement is told.
+    EXPECT_EQ(reports.Has("Profile " + ProfilePath().string() + " is "), c.replaced) << reports.All();
   }
 }
 
-TEST(ProfileParse, EveryTruncationIsRefused) {
+TEST_F(ProfileTest, EarlierCopiesSetAsideAreKept) {
+  const std::vector<std::vector<uint8_t>> damaged = {{'Z', 'Q', 0, 0, 1}, {'Z', 'Q', 0, 0, 2}, {'Z', 'Q', 0, 0, 3}};
+  for (const std::vector<uint8_t>& file : damaged) {
+    tree.PutSetting("data.zqp", file);
+    ProfileStore store;
+  }
+  EXPECT_EQ(GameTree::Read(tree.Settings() / "data.zqp.bad"), damaged[0]);
+  EXPECT_EQ(GameTree::Read(tree.Settings() / "data.zqp.bad.1"), damaged[1]);
+  EXPECT_EQ(GameTree::Read(tree.Settings() / "data.zqp.bad.2"), damaged[2]);
+  EXPECT_EQ(GameTree::Read(ProfilePath()), DefaultImage());
+}
+
+TEST_F(ProfileTest, UnreadableProfileIsNeverOverwritten) {
+  struct Case {
+    const char* name;
+    std::function<bool()> make;  // false: cannot be made here
+  };
+  const Case cases[] = {
+      {"a FIFO", [&] { return ::mkfifo(ProfilePath().c_str(), 0600) == 0; }},
+      {"a folder", [&] { return fs::create_directory(ProfilePath()); }},
+      {"no read permission",
+       [&] {
+         // Root reads it all the same.
+         tree.PutSetting("data.zqp", DefaultImage());
+         fs::permissions(ProfilePath(), fs::perms::none);
+         return ::geteuid() != 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(tree.Settings());
+    std::error_code ec;
+    fs::remove_all(ProfilePath(), ec);
+    if (!c.make()) continue;
+    const fs::file_status before = fs::symlink_status(ProfilePath());
+    {
+      testsupport::ReportedLines reports;
+      ProfileStore store;
+      ExpectDefault(store);
+      store.HighScores[0] = 50;
+      store.SaveProfile();
+      EXPECT_TRUE(reports.Has("Profile " + ProfilePath().string() + " cannot be read (")) << reports.All();
+      EXPECT_TRUE(reports.Has("Profile not saved - " + ProfilePath().string())) << reports.All();
+    }
+    EXPECT_EQ(fs::symlink_status(ProfilePath()).type(), before.type());
+    EXPECT_EQ(fs::symlink_status(ProfilePath()).permissions(), before.permissions());
+    EXPECT_FALSE(fs::exists(tree.Settings() / "data.zqp.bad"));
+  }
+}
+
+TEST(ProfileParse, EveryTruncationButTheReservedByteIsRefused) {
   const std::vector<uint8_t> valid =
       Image().Header(1, 2, 3).Scores(u"Ann").U8(2).Str(u"Bo").U8(5).Str(u"Cy").U8(6).U32(1).U8(0).b;
   ProfileData out;
   ASSERT_EQ(ParseProfile(valid.data(), valid.size(), out), ProfileParse::Ok);
-  for (size_t n = 0; n < valid.size(); ++n) {
+  // Only the reserved last byte may be missing.
+  for (size_t n = 0; n + 1 < valid.size(); ++n) {
     ProfileData p;
     p.CurrentPlayer = 77;
     const ProfileParse r = ParseProfile(valid.data(), n, p);
     EXPECT_EQ(r, n < 20 ? ProfileParse::NotProfile : ProfileParse::Corrupt) << n;
     EXPECT_EQ(p.CurrentPlayer, 77u) << n;
   }
+  ProfileData p;
+  ASSERT_EQ(ParseProfile(valid.data(), valid.size() - 1, p), ProfileParse::Ok);
+  EXPECT_EQ(p.CurrentPlayer, 1u);
 }
 
 TEST_F(ProfileTest, SaveKeepsWhatTheFormatHolds) {

@@ -4,19 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/GE_Log.h"
 #include "engine/GE_Sound.h"
 #include "game_tree.h"
 #include "playerdata/ProfileStore.h"
 #include "test_levels.h"
+#include "tests/support/file_faults.h"
 
 namespace {
 
 std::vector<uint8_t> Pack(std::initializer_list<LevelRecord> levels) { return WritePack(std::vector(levels)); }
 
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
 TEST(ProfileStoreSetup, SettingsFolderAndConfigCopy) {
   GameTree tree;
-  tree.Put("Data/Config/Config.ini", "[CONFIG]\nDefaultVolumeMusic=40\nDefaultVolumeSound=55\n");
+  tree.Put("Data/Config/Config.ini", "[CONFIG]\nDefaultVolumeMusic=40\nDefaultVolumeSound=55\nDepth=32\n");
   {
     ProfileStore store;
     EXPECT_EQ(std::string(SettingsFolder.view()), tree.Settings().string() + "/");
@@ -27,13 +29,84 @@ TEST(ProfileStoreSetup, SettingsFolderAndConfigCopy) {
     EXPECT_EQ(MusicVolume, 40);
     EXPECT_EQ(SoundVolume, 55);
   }
-  // An existing copy is never overwritten, and its volumes are the ones a new profile takes.
+  // An existing copy is never overwritten: what the player set stays, and the keys it lacks come from the
+  // template. Its volumes are the ones a new profile takes. A folder open to others is narrowed.
   tree.PutSetting("Config.ini", "[CONFIG]\nDefaultVolumeMusic=9\n");
   fs::remove(tree.Settings() / "data.zqp");
+  fs::permissions(tree.Settings(), fs::perms(0755));
+  testsupport::ReportedLines reports;
   ProfileStore store;
   EXPECT_EQ(MusicVolume, 9);
-  EXPECT_EQ(SoundVolume, 70);
-  EXPECT_EQ(GameTree::Read(tree.Settings() / "Config.ini").size(), 30u);  // still the copy written above
+  EXPECT_EQ(SoundVolume, 55);
+  EXPECT_EQ(Text(GameTree::Read(tree.Settings() / "Config.ini")),
+            "[CONFIG]\nDefaultVolumeMusic=9\nDepth=32\r\nDefaultVolumeSound=55\r\n");
+  EXPECT_TRUE(reports.Has(": missing keys added from the template: Depth DefaultVolumeSound")) << reports.All();
+  EXPECT_EQ(fs::status(tree.Settings()).permissions(), fs::perms(0700));
+  EXPECT_TRUE(ConfigUnusable.empty());
+}
+
+TEST(ProfileStoreSetup, UnreadableConfigCopyIsSetAsideAndMadeAgain) {
+  const std::string tmpl = "[CONFIG]\r\nDepth=16\r\n";
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> copy;
+  };
+  std::vector<uint8_t> utf16;
+  for (char c : std::string("[CONFIG]\r\nDepth=32\r\n")) utf16.insert(utf16.end(), {static_cast<uint8_t>(c), 0});
+  const Case cases[] = {
+      {"empty, as an interrupted first start left it", {}},
+      {"garbage", {0xDE, 0xAD, 0xBE, 0xEF, '\n', '=', '['}},
+      {"UTF-16", utf16},
+  };
+  GameTree tree;
+  tree.Put("Data/Config/Config.ini", tmpl);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree.PutSetting("Config.ini", c.copy);
+    testsupport::ReportedLines reports;
+    ProfileStore store;
+    EXPECT_EQ(Text(GameTree::Read(tree.Settings() / "Config.ini")), tmpl);
+    EXPECT_TRUE(reports.Has("Config.ini " + tree.Settings().string() + "/Config.ini cannot be read: kept as "))
+        << reports.All();
+    EXPECT_TRUE(ConfigUnusable.empty());
+  }
+  // Each earlier copy is still there, under its own name.
+  EXPECT_EQ(GameTree::Read(tree.Settings() / "Config.ini.bad"), cases[0].copy);
+  EXPECT_EQ(GameTree::Read(tree.Settings() / "Config.ini.bad.1"), cases[1].copy);
+  EXPECT_EQ(GameTree::Read(tree.Settings() / "Config.ini.bad.2"), cases[2].copy);
+
+  // Without the template there is nothing to start from: the template is named.
+  fs::remove(tree.Game() / "Data/Config/Config.ini");
+  tree.PutSetting("Config.ini", "");
+  testsupport::ReportedLines reports;
+  ProfileStore noTemplate;
+  EXPECT_EQ(std::string(ConfigUnusable.view()), (tree.Game() / "Data/Config/Config.ini").string());
+  EXPECT_TRUE(reports.Has("cannot be copied")) << reports.All();
+}
+
+TEST(ProfileStoreSetup, SettingsFolderInTheWayOfAFile) {
+  GameTree tree;
+  tree.Put("Data/Config/Config.ini", "[CONFIG]\r\nDepth=16\r\n");
+  fs::create_directories(tree.Settings().parent_path());
+  GameTree::PutAt(tree.Settings(), {'x'});  // "Plunkerbay" is a file
+  {
+    ProfileStore store;
+    EXPECT_TRUE(SettingsFolder.empty());
+    EXPECT_EQ(std::string(SettingsFolderBlocked.view()), tree.Settings().string());
+  }
+  EXPECT_EQ(GameTree::Read(tree.Settings()), std::vector<uint8_t>{'x'});
+}
+
+TEST(ProfileStoreSetup, TemporaryFilesOfInterruptedSavesAreRemoved) {
+  GameTree tree;
+  tree.Put("Data/Config/Config.ini", "[CONFIG]\r\nDepth=16\r\n");
+  tree.PutSetting(".data.zqp.tmpK1ll3d", "half a profile");
+  tree.PutSetting(".Config.ini.tmpAb12Cd", "[CONF");
+  testsupport::ReportedLines reports;
+  ProfileStore store;
+  for (const auto& entry : fs::directory_iterator(tree.Settings()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  EXPECT_TRUE(reports.Has("removed 2 temporary file(s)")) << reports.All();
 }
 
 TEST(ProfileStoreSetup, PackList) {
@@ -121,25 +194,48 @@ TEST(ProfileStoreSetup, DamagedPackKeepsItsWholeLevelsAndIsLogged) {
   tree.Put("packs/formenu.kq", Pack({PatternLevel(1200, 800, 1)}));
   tree.Put("packs/broken.kq", bytes);
   tree.Put("packs/fine.kq", Pack({PatternLevel(1200, 800, 4)}));
+  testsupport::ReportedLines reports;
   ProfileStore store;
   ASSERT_EQ(store.PackPaths, (std::vector<std::string>{"packs\\formenu.kq", "packs\\broken.kq", "packs\\fine.kq"}));
   EXPECT_EQ(store.Packs[1].size(), 2u);
   EXPECT_EQ(store.Packs[2].size(), 1u);
-  ASSERT_EQ(store.PackProblems.size(), 1u);
+  EXPECT_TRUE(reports.Has("Pack packs\\broken.kq: level 2 is damaged")) << reports.All();
+  EXPECT_FALSE(reports.Has("fine.kq")) << reports.All();
+}
 
-  const fs::path logPath = tree.Settings() / "test.log";
-  GE_Log log;
-  log.Open(logPath.string());
-  GE_Log* saved = pLog;
-  pLog = &log;
-  store.WritePackProblems();
-  pLog = saved;
-  log.Close();
-  const std::vector<uint8_t> text = GameTree::Read(logPath);
-  const std::string s(text.begin(), text.end());
-  EXPECT_NE(s.find("packs\\broken.kq"), std::string::npos) << s;
-  EXPECT_NE(s.find("level 2"), std::string::npos) << s;
-  EXPECT_TRUE(store.PackProblems.empty());
+TEST(ProfileStoreSavePack, DamagedPackKeepsAllItsBytes) {
+  // Three levels, the middle one damaged (its object grid size does not fit its ground grid).
+  GameTree tree;
+  std::vector<uint8_t> bytes =
+      Pack({PatternLevel(1200, 800, 1), PatternLevel(1200, 800, 2), PatternLevel(900, 700, 3)});
+  const size_t second = Pack({PatternLevel(1200, 800, 1)}).size();  // where level 1 starts
+  Put16(bytes, second + 182, 7);
+  tree.Put("packs/formenu.kq", Pack({PatternLevel(1200, 800, 1)}));
+  tree.Put("packs/broken.kq", bytes);
+  ProfileStore store;
+  ASSERT_TRUE(store.SelectLevel(1, 0, false));
+  ASSERT_EQ(store.Packs[1].size(), 1u);
+
+  // Stored unchanged, as the editor does on its way through: not a byte differs.
+  store.SavePack();
+  EXPECT_EQ(GameTree::Read(tree.Game() / "packs/broken.kq"), bytes);
+
+  // Stored edited, and smaller: the level changes, the damaged levels follow it as they were.
+  store.Packs[1][0] = PatternLevel(800, 600, 9);
+  store.SavePack();
+  const std::vector<uint8_t> saved = GameTree::Read(tree.Game() / "packs/broken.kq");
+  const std::vector<uint8_t> level = Pack({PatternLevel(800, 600, 9)});
+  ASSERT_EQ(saved.size(), level.size() + bytes.size() - second);
+  EXPECT_EQ(Get(saved, 8, 4), 3u);
+  EXPECT_TRUE(std::equal(level.begin() + kPackHeaderSize, level.end(), saved.begin() + kPackHeaderSize));
+  EXPECT_TRUE(std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(second), bytes.end(),
+                         saved.begin() + static_cast<std::ptrdiff_t>(level.size())));
+  std::vector<LevelRecord> again;
+  const PackReadResult r = ReadPack(saved.data(), saved.size(), again);
+  EXPECT_TRUE(r.Damaged);
+  EXPECT_EQ(r.DamagedLevel, 1u);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].Width, 800);
 }
 
 TEST(ProfileStoreSavePack, ShorterSaveKeepsTheOldTail) {
@@ -178,18 +274,50 @@ TEST(ProfileStoreSavePack, WritesOnlyOverAWritableFile) {
   store.SavePack("packs\\other.kq");
   EXPECT_EQ(GameTree::Read(tree.Game() / "packs/other.kq"), WritePack(store.Packs[1]));
 
+  // Every refused store is reported.
+  testsupport::ReportedLines reports;
   const fs::path own = tree.Game() / "packs/one.kq";
   const std::vector<uint8_t> before = GameTree::Read(own);
   fs::permissions(own, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   store.SavePack();
   EXPECT_EQ(GameTree::Read(own), before);
+  EXPECT_TRUE(reports.Has("Pack not saved - " + own.string() + ": the file is read-only")) << reports.All();
 
   fs::remove(own);
   store.SavePack();
   EXPECT_FALSE(fs::exists(own));
+  EXPECT_TRUE(reports.Has("Pack not saved - " + own.string() + ": the file is missing")) << reports.All();
   // No temporary files are left behind.
   for (const auto& entry : fs::directory_iterator(tree.Game() / "packs"))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProfileStoreSavePack, FolderThatRefusesNewFilesAndSymlinkedPacks) {
+  GameTree tree;
+  tree.Put("packs/formenu.kq", Pack({PatternLevel(1200, 800, 1)}));
+  tree.Put("packs/one.kq", Pack({PatternLevel(1200, 800, 2)}));
+  tree.Put("shared/two.kq", Pack({PatternLevel(1200, 800, 3)}));
+  fs::create_symlink(tree.Game() / "shared/two.kq", tree.Game() / "packs/two.kq");
+  ProfileStore store;
+
+  // A pack linked in from elsewhere is written through the link, which stays.
+  ASSERT_TRUE(store.SelectLevel(2, 0, false));
+  store.Packs[2][0].BonusCount = 5;
+  store.SavePack();
+  EXPECT_TRUE(fs::is_symlink(tree.Game() / "packs/two.kq"));
+  EXPECT_EQ(GameTree::Read(tree.Game() / "shared/two.kq"), WritePack(store.Packs[2]));
+
+  // A writable pack in a folder that refuses new files is written in place.
+  ASSERT_TRUE(store.SelectLevel(1, 0, false));
+  store.Packs[1][0].BonusCount = 6;
+  testsupport::RefuseNewFiles refuse((tree.Game() / "packs").string());
+  if (!refuse.Ok()) GTEST_SKIP() << "no folder here can refuse new files";
+  store.SavePack();
+  EXPECT_EQ(GameTree::Read(tree.Game() / "packs/one.kq"), WritePack(store.Packs[1]));
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(ProgramTest, HeadlessRunOfHundredFramesShutsDownCleanly) {
 
 TEST_F(ProgramTest, MissingMenuPackEndsStartUpWithAnErrorBox) {
   stdfs::remove(root / "packs" / "formenu.kq");
-  ASSERT_EQ(Run("BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_FRAMES=10"), 0);
+  ASSERT_EQ(Run("BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_FRAMES=10"), 1);
   std::string log = Log();
   EXPECT_NE(log.find("InitApp   FAILED"), std::string::npos) << log;
   EXPECT_EQ(log.find("InitD3D"), std::string::npos);
