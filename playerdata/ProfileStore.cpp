@@ -161,7 +161,8 @@ void ProfileStore::LoadProfile() {
   if (present && !read && errno != EFBIG) {
     // Not the player's fault and maybe not for ever (permissions, a failing disk): keep the file as it is.
     ProfileKept = true;
-    plat::fs::Report("Profile " + plat::fs::Resolve(path) + " cannot be read (" + std::strerror(errno) +
+    const std::string why = plat::fs::IsFile(path) ? std::strerror(errno) : "not a regular file";
+    plat::fs::Report("Profile " + plat::fs::Resolve(path) + " cannot be read (" + why +
                      "): playing with a default profile, which is not saved over it");
     UseDefaultProfile();
     return;
@@ -189,20 +190,16 @@ void ProfileStore::LoadProfile() {
   if (present) {
     // Whatever the file holds may be the player's only copy: it is moved aside, never overwritten.
     const std::string real = plat::fs::Resolve(path);
-    if (!read || !bytes.empty()) {
-      const std::string aside = plat::fs::SetAside(path);
-      if (aside.empty()) {
-        ProfileKept = true;
-        plat::fs::Report("Profile " + real + " is not a readable profile and cannot be moved aside (" +
-                         std::strerror(errno) + "): playing with a default profile, which is not saved over it");
-        UseDefaultProfile();
-        return;
-      }
-      plat::fs::Report("Profile " + real + " is not a readable profile: kept as " + aside +
-                       ", and a default profile replaces it");
-    } else {
-      plat::fs::Report("Profile " + real + " is empty: a default profile replaces it");
+    const std::string aside = plat::fs::SetAside(path);
+    if (aside.empty()) {
+      ProfileKept = true;
+      plat::fs::Report("Profile " + real + " is not a readable profile and cannot be moved aside (" +
+                       std::strerror(errno) + "): playing with a default profile, which is not saved over it");
+      UseDefaultProfile();
+      return;
     }
+    plat::fs::Report("Profile " + real + " is not a readable profile: kept as " + aside +
+                     ", and a default profile replaces it");
   }
   UseDefaultProfile();
   SaveProfile();

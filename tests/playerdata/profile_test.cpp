@@ -120,7 +120,7 @@ TEST_F(ProfileTest, LoadingFiles) {
   wrongMagic[1] = 0;
   const Case cases[] = {
       {"valid", valid, asStored, false, false},
-      {"empty", {}, asDefault, false, true},
+      {"empty", {}, asDefault, true, true},
       {"19 bytes", std::vector<uint8_t>(valid.begin(), valid.begin() + 19), asDefault, true, true},
       {"wrong magic", wrongMagic, asDefault, true, true},
       {"name length 120", Image().Header(1, 2, 2).Str(u"x", 120).b, asDefault, true, true},
