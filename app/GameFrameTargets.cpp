@@ -13,6 +13,7 @@
 #include "engine/GE_Timer.h"
 #include "gameplay/GameLoop.h"
 #include "gameplay/Interface.h"
+#include "platform/fs/fs.h"
 #include "platform/ini/ini.h"
 #include "world/GameObject.h"
 #include "world/GameShared.h"
@@ -47,7 +48,8 @@ class GameFrameTargets final : public FrameTargets {
   void WriteConfigInt(const char* key, int value) override {
     std::string config = SettingsFolder + "Config.ini";
     std::string text = std::to_string(value);
-    WritePrivateProfileStringA("CONFIG", key, text.c_str(), config.c_str());
+    if (!WritePrivateProfileStringA("CONFIG", key, text.c_str(), config.c_str()))
+      plat::fs::Report("Config.ini not saved - " + plat::fs::Resolve(config) + ": " + key + "=" + text + " is kept in memory only");
   }
 
   void StopMusic() override {
