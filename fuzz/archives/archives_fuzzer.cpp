@@ -9,22 +9,18 @@
 #include <string>
 
 #include "engine/GE_BitmapLoader.h"
+#include "fuzz/scratch.h"
 #include "platform/env/env.h"
 #include "platform/fs/fs.h"
 
 namespace {
 
-// Kept in a plain array: the exit handler runs after every static object is gone.
-char g_root[256];
-
+// The scratch folder is the game root.
 void Root() {
   static const bool made = [] {
-    auto p = std::filesystem::temp_directory_path() / ("bm_fuzz_archives_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p / "data");
-    std::snprintf(g_root, sizeof g_root, "%s", p.c_str());
-    setenv("BRINDLEMOOR_ROOT", g_root, 1);
+    std::filesystem::create_directories(fuzzsupport::ScratchFile("data"));
+    setenv("BRINDLEMOOR_ROOT", fuzzsupport::ScratchFolder(), 1);
     plat::env::ResetForTests();
-    std::atexit([] { std::filesystem::remove_all(g_root); });
     return true;
   }();
   (void)made;

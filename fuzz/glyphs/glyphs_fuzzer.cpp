@@ -1,7 +1,5 @@
 // Arbitrary bytes as a glyph table, read both from memory (as from an archive) and from a loose file, then
 // measured and laid out with a text taken from the same bytes.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,16 +8,11 @@
 #include <vector>
 
 #include "engine/GE_Font.h"
+#include "fuzz/scratch.h"
 #include "platform/fs/fs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // Kept in a plain array: the exit handler runs after every static object is gone.
-  static char loosePath[64];
-  static const std::string loose = [] {
-    std::snprintf(loosePath, sizeof loosePath, "/tmp/bm_glyphs_fuzz_%d.ufpt", static_cast<int>(::getpid()));
-    std::atexit([] { ::unlink(loosePath); });
-    return std::string(loosePath);
-  }();
+  static const std::string loose = fuzzsupport::ScratchFile("fuzz.ufpt");
   std::u16string text;
   for (size_t i = 0; i + 1 < size && text.size() < 64; i += 2)
     text.push_back(static_cast<char16_t>(data[i] | data[i + 1] << 8));

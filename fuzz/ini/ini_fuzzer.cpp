@@ -1,7 +1,5 @@
 // Feeds arbitrary bytes to the profile functions as an INI file: reads keys with several buffer sizes,
 // then writes a key and checks that it reads back.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,25 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/scratch.h"
 #include "platform/fs/fs.h"
 #include "platform/ini/ini.h"
 
-namespace {
-
-// Per process, because the fuzzers run side by side; never freed, so the exit handler can still use it.
-const std::string& IniPath() {
-  static const std::string* path = [] {
-    auto* p = new std::string("/tmp/bm_ini_fuzz_" + std::to_string(getpid()) + ".ini");
-    std::atexit([] { plat::fs::Remove(IniPath()); });
-    return p;
-  }();
-  return *path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& path = IniPath();
+  static const std::string path = fuzzsupport::ScratchFile("fuzz.ini");
   FILE* f = plat::fs::OpenRaw(path, plat::fs::OpenMode::Write);
   if (!f) std::abort();
   if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();

@@ -1,6 +1,4 @@
 // Feeds arbitrary bytes to the string-table reader as a file and looks keys up with several buffer sizes.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,24 +6,11 @@
 #include <vector>
 
 #include "engine/GE_String.h"
+#include "fuzz/scratch.h"
 #include "platform/fs/fs.h"
 
-namespace {
-
-// Per process, because the fuzzers run side by side; never freed, so the exit handler can still use it.
-const std::string& TablePath() {
-  static const std::string* path = [] {
-    auto* p = new std::string("/tmp/bm_uini_fuzz_" + std::to_string(getpid()) + ".uini");
-    std::atexit([] { plat::fs::Remove(TablePath()); });
-    return p;
-  }();
-  return *path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& path = TablePath();
+  static const std::string path = fuzzsupport::ScratchFile("fuzz.uini");
   // A plain rewrite: syncing every input to the disk would slow the run to a crawl.
   FILE* f = plat::fs::OpenRaw(path, plat::fs::OpenMode::Write);
   if (!f) std::abort();

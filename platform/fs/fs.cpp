@@ -143,9 +143,9 @@ bool SyncFd([[maybe_unused]] int fd) {
 
 // Opens without waiting: a FIFO or a device at a game path must not block the game, so the descriptor is
 // opened non-blocking and kept only when it is a regular file (errno EISDIR for a folder, EINVAL for
-// anything else). The non-blocking flag is taken off again for the caller.
-int OpenRegular(const std::string& path, int flags, mode_t mode = 0666) {
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+// anything else). On a regular file the non-blocking flag changes nothing. `info` receives its status.
+int OpenRegular(const std::string& path, int flags, struct stat* info = nullptr) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -154,7 +154,7 @@ int OpenRegular(const std::string& path, int flags, mode_t mode = 0666) {
     errno = e;
     return -1;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (info) *info = st;
   return fd;
 }
 
@@ -248,6 +248,36 @@ HRESULT FromErrno(int e) {
 
 }  // namespace
 
+namespace {
+
+// The real path of a game path that needs no walk: no empty, "." or ".." component (nor any name that
+// starts with '.'), no trailing separator. Such a path, where it exists exactly as written, is its own
+// resolution. Empty for any other path.
+std::string AsWritten(std::string_view gamePath) {
+  std::string path(gamePath);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.empty() || path.find("//") != std::string::npos || path.find("/.") != std::string::npos ||
+      path[0] == '.' || path.back() == '/')
+    return {};
+  if (path[0] == '/') return path;
+  const std::string& root = plat::env::GameRoot();
+  return Join(root.empty() ? "." : root, path);
+}
+
+// Opens a game path for reading: as written when it exists so (one call for the common case), else as
+// resolved. `path` receives the real path.
+int OpenForReading(std::string_view gamePath, std::string& path, struct stat* info) {
+  path = AsWritten(gamePath);
+  if (!path.empty()) {
+    const int fd = OpenRegular(path, O_RDONLY, info);
+    if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
+  }
+  path = Resolve(gamePath);
+  return OpenRegular(path, O_RDONLY, info);
+}
+
+}  // namespace
+
 std::string Resolve(std::string_view gamePath) {
   std::string path(gamePath);
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -263,6 +293,12 @@ std::string Resolve(std::string_view gamePath) {
   // ".." never climbs above where the path started: a relative path read from a data file stays inside
   // the game folder.
   const std::string floor = resolved;
+
+  // Most paths exist exactly as written: one lstat answers them.
+  if (std::string whole = AsWritten(gamePath); !whole.empty()) {
+    struct stat st;
+    if (::lstat(whole.c_str(), &st) == 0) return whole;
+  }
 
   bool found = true;  // every component so far exists on disk
   while (pos <= path.size()) {
@@ -426,26 +462,38 @@ std::int64_t FileSize(std::string_view gamePath) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
+namespace {
+
+FileStamp StampOf(const struct stat& st) {
+  FileStamp s;
+  s.size = static_cast<std::int64_t>(st.st_size);
+  s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.inode = static_cast<std::uint64_t>(st.st_ino);
+  return s;
+}
+
+}  // namespace
+
 bool GetFileStamp(std::string_view gamePath, FileStamp& out) {
   out = FileStamp();
   struct stat st;
   if (!StatPath(Resolve(gamePath), st) || !S_ISREG(st.st_mode)) return false;
-  out.size = static_cast<std::int64_t>(st.st_size);
-  out.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  out.inode = static_cast<std::uint64_t>(st.st_ino);
+  out = StampOf(st);
   return true;
 }
 
 bool ReadFile(std::string_view gamePath, std::vector<uint8_t>& out, std::int64_t maxBytes) {
+  FileStamp stamp;
+  return ReadFileStamped(gamePath, out, maxBytes, stamp);
+}
+
+bool ReadFileStamped(std::string_view gamePath, std::vector<uint8_t>& out, std::int64_t maxBytes, FileStamp& stamp) {
   out.clear();
-  const std::string path = Resolve(gamePath);
-  const int fd = OpenRegular(path, O_RDONLY);
-  if (fd < 0) return false;
+  stamp = FileStamp();
+  std::string path;
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return false;
-  }
+  const int fd = OpenForReading(gamePath, path, &st);
+  if (fd < 0) return false;
   if (st.st_size > maxBytes) {
     ::close(fd);
     char line[160];
@@ -455,10 +503,20 @@ bool ReadFile(std::string_view gamePath, std::vector<uint8_t>& out, std::int64_t
     errno = EFBIG;
     return false;
   }
-  out.reserve(static_cast<size_t>(st.st_size));
-  uint8_t buf[65536];
+  // Read straight into place; one byte more than the size shows whether the file grew meanwhile.
+  out.resize(static_cast<size_t>(st.st_size) + 1);
+  size_t got = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof(buf));
+    if (got == out.size()) {
+      if (static_cast<std::int64_t>(got) > maxBytes) {
+        ::close(fd);
+        out.clear();
+        errno = EFBIG;
+        return false;
+      }
+      out.resize(std::min<size_t>(out.size() * 2, static_cast<size_t>(maxBytes) + 1));
+    }
+    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       ::close(fd);
@@ -466,15 +524,11 @@ bool ReadFile(std::string_view gamePath, std::vector<uint8_t>& out, std::int64_t
       return false;
     }
     if (n == 0) break;
-    if (static_cast<std::int64_t>(out.size()) + n > maxBytes) {
-      ::close(fd);
-      out.clear();
-      errno = EFBIG;
-      return false;
-    }
-    out.insert(out.end(), buf, buf + n);
+    got += static_cast<size_t>(n);
   }
   ::close(fd);
+  out.resize(got);
+  stamp = StampOf(st);
   return true;
 }
 
@@ -498,15 +552,10 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 
 HRESULT MappedFile::Map(std::string_view gamePath) {
   Unmap();
-  const std::string path = Resolve(gamePath);
-  const int fd = OpenRegular(path, O_RDONLY);
-  if (fd < 0) return FromErrno(errno);
+  std::string path;
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return FromErrno(e);
-  }
+  const int fd = OpenForReading(gamePath, path, &st);
+  if (fd < 0) return FromErrno(errno);
   if (st.st_size <= 0) {
     ::close(fd);
     return E_FAIL;
@@ -590,12 +639,8 @@ bool CopyFileNoOverwrite(std::string_view srcGamePath, std::string_view dstGameP
     errno = EEXIST;
     return false;
   }
-  const int in = OpenRegular(src, O_RDONLY);
+  const int in = OpenRegular(src, O_RDONLY, &st);
   if (in < 0) return false;
-  if (::fstat(in, &st) != 0) {
-    ::close(in);
-    return false;
-  }
   std::string temp = TempPattern(dst);
   const int out = ::mkostemp(temp.data(), O_CLOEXEC);
   if (out < 0) {

@@ -84,6 +84,8 @@ bool GetFileStamp(std::string_view gamePath, FileStamp& out);
 // kind, so a huge or sparse file can neither exhaust memory nor stall the game.
 constexpr std::int64_t kDefaultMaxFileBytes = std::int64_t{64} << 20;
 bool ReadFile(std::string_view gamePath, std::vector<uint8_t>& out, std::int64_t maxBytes = kDefaultMaxFileBytes);
+// The same, with the stamp of the file as it was opened.
+bool ReadFileStamped(std::string_view gamePath, std::vector<uint8_t>& out, std::int64_t maxBytes, FileStamp& stamp);
 
 // A read-only view of a whole file. A missing file (or folder on the way) gives HRESULT_FILE_NOT_FOUND,
 // a folder or a file we may not read 0x80070005 (access denied); an empty file is an error (E_FAIL),

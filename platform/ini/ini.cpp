@@ -134,18 +134,28 @@ std::map<std::string, CachedIni, std::less<>>& Cache() {
 }
 
 std::shared_ptr<const Ini> Load(std::string_view file) {
-  plat::fs::FileStamp stamp;
-  if (!plat::fs::GetFileStamp(file, stamp)) return nullptr;
+  CachedIni cached;
   {
     std::lock_guard<std::mutex> lock(CacheMutex());
     auto it = Cache().find(file);
-    if (it != Cache().end() && it->second.trusted && it->second.stamp == stamp) return it->second.ini;
+    if (it != Cache().end()) cached = it->second;
+  }
+  plat::fs::FileStamp stamp;
+  // Only a trusted entry needs the stamp on its own; any other is read again anyway.
+  if (cached.trusted) {
+    if (!plat::fs::GetFileStamp(file, stamp)) return nullptr;
+    if (cached.stamp == stamp) return cached.ini;
   }
   std::vector<uint8_t> bytes;
-  if (!plat::fs::ReadFile(file, bytes, kMaxIniBytes)) return nullptr;
-  auto ini = std::make_shared<Ini>();
-  ini->text.assign(bytes.begin(), bytes.end());
-  ini->lines = Parse(ini->text);
+  if (!plat::fs::ReadFileStamped(file, bytes, kMaxIniBytes, stamp)) return nullptr;
+  std::shared_ptr<const Ini> ini = cached.ini;
+  // Read again but unchanged (a file written moments ago is read for every key): the parse still holds.
+  if (!ini || ini->text.size() != bytes.size() || std::memcmp(ini->text.data(), bytes.data(), bytes.size()) != 0) {
+    auto fresh = std::make_shared<Ini>();
+    fresh->text.assign(bytes.begin(), bytes.end());
+    fresh->lines = Parse(fresh->text);
+    ini = std::move(fresh);
+  }
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   const std::int64_t nowNs = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
