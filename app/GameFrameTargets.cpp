@@ -49,7 +49,8 @@ class GameFrameTargets final : public FrameTargets {
     std::string config = SettingsFolder + "Config.ini";
     std::string text = std::to_string(value);
     if (!WritePrivateProfileStringA("CONFIG", key, text.c_str(), config.c_str()))
-      plat::fs::Report("Config.ini not saved - " + plat::fs::Resolve(config) + ": " + key + "=" + text + " is kept in memory only");
+      plat::fs::Report("Config.ini not saved - " + plat::fs::Resolve(config) + ": " + key + "=" + text +
+                       " is kept in memory only");
   }
 
   void StopMusic() override {

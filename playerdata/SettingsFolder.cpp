@@ -27,9 +27,9 @@ namespace {
 
 constexpr const char* kConfigTemplate = ".\\Data\\Config\\Config.ini";
 // Every key of section CONFIG that the game reads.
-constexpr const char* kConfigKeys[] = {"FullScreen", "LoadingLog",         "D3DManaged",         "Depth",
-                                       "Vsync",      "ShowFPS",            "DebugCheats",        "DefaultVolumeMusic",
-                                       "DefaultVolumeSound", "ShowHints"};
+constexpr const char* kConfigKeys[] = {
+    "FullScreen",  "LoadingLog",         "D3DManaged",         "Depth",    "Vsync", "ShowFPS",
+    "DebugCheats", "DefaultVolumeMusic", "DefaultVolumeSound", "ShowHints"};
 
 // The value of a CONFIG key, or false when the file lacks it.
 bool ConfigValue(const std::string& file, const char* key, std::string& value) {

@@ -256,8 +256,8 @@ namespace {
 std::string AsWritten(std::string_view gamePath) {
   std::string path(gamePath);
   std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.empty() || path.find("//") != std::string::npos || path.find("/.") != std::string::npos ||
-      path[0] == '.' || path.back() == '/')
+  if (path.empty() || path.find("//") != std::string::npos || path.find("/.") != std::string::npos || path[0] == '.' ||
+      path.back() == '/')
     return {};
   if (path[0] == '/') return path;
   const std::string& root = plat::env::GameRoot();

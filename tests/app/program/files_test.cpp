@@ -259,8 +259,9 @@ class EditorStoreTest : public FilesTest {
   }
   int Edit(const std::string& prefix = "") {
     WriteFile(dir / "input.txt", EditorThroughTwoPacks());
-    return Run("BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_FRAMES=2800 BRINDLEMOOR_INPUT='" + (dir / "input.txt").string() + "'",
-               prefix);
+    return Run(
+        "BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_FRAMES=2800 BRINDLEMOOR_INPUT='" + (dir / "input.txt").string() + "'",
+        prefix);
   }
   // The first pack with its first level's two reserved bytes set: a store from the editor clears them,
   // which shows that the store reached the file.

@@ -108,7 +108,7 @@ TEST_F(ArchiveTest, ForeignAndDamagedArchivesAreIgnored) {
 
 TEST_F(ArchiveTest, EntryPointingOutsideTheArchiveReadsNothing) {
   auto archive = BuildArchive({{"n", Bytes("payload"), 3}}, 9);
-  size_t entry = 16 + 2;  // after the one-byte name record
+  size_t entry = 16 + 2;      // after the one-byte name record
   archive[entry + 4] = 0xFF;  // size far past the end
   archive[entry + 5] = 0xFF;
   Write("data\\data.vhf", archive);

@@ -423,8 +423,8 @@ TEST_F(FsTest, SetAsideNeverReplacesAnEarlierOne) {
 }
 
 TEST_F(FsTest, StaleTemporariesAreRemoved) {
-  for (const char* name : {".data.zqp.tmpAb12Cd", ".Config.ini.tmp0xYz9Q", "data.zqp", ".hidden", "x.tmpAb12Cd",
-                           ".data.zqp.tmp"})
+  for (const char* name :
+       {".data.zqp.tmpAb12Cd", ".Config.ini.tmp0xYz9Q", "data.zqp", ".hidden", "x.tmpAb12Cd", ".data.zqp.tmp"})
     Put(std::string("s/") + name, "x");
   Dir("s/.dir.tmpAb12Cd");
   EXPECT_EQ(fs::RemoveStaleTemporaries("s"), 2);
