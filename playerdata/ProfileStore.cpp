@@ -130,8 +130,10 @@ void ProfileStore::SavePack(std::string_view path) {
     return;
   }
   // A pack linked into the game folder from elsewhere stays linked: the file it points at is the pack.
-  if (!plat::fs::SaveFile(target, content.data(), content.size(), true))
-    ReportRefusedSave("Pack", target, std::strerror(errno));
+  if (!plat::fs::SaveFile(target, content.data(), content.size(), true)) {
+    const int error = errno;
+    ReportRefusedSave("Pack", target, std::strerror(error));
+  }
 }
 
 void ProfileStore::CreateEmptyPack() {
@@ -140,8 +142,10 @@ void ProfileStore::CreateEmptyPack() {
     ReportRefusedSave("Pack", kEmptyPack, "the file is read-only");
     return;
   }
-  if (!plat::fs::SaveFile(kEmptyPack, content.data(), content.size(), true))
-    ReportRefusedSave("Pack", kEmptyPack, std::strerror(errno));
+  if (!plat::fs::SaveFile(kEmptyPack, content.data(), content.size(), true)) {
+    const int error = errno;
+    ReportRefusedSave("Pack", kEmptyPack, std::strerror(error));
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -156,12 +160,13 @@ void ProfileStore::UseDefaultProfile() {
 void ProfileStore::LoadProfile() {
   const std::string path = ProfilePath();
   std::vector<uint8_t> bytes;
-  bool present = plat::fs::Exists(path);
-  bool read = present && plat::fs::ReadFile(path, bytes, kMaxProfileBytes);
-  if (present && !read && errno != EFBIG) {
+  const bool present = plat::fs::Exists(path);
+  const bool read = present && plat::fs::ReadFile(path, bytes, kMaxProfileBytes);
+  const int readError = errno;
+  if (present && !read && readError != EFBIG) {
     // Not the player's fault and maybe not for ever (permissions, a failing disk): keep the file as it is.
     ProfileKept = true;
-    const std::string why = plat::fs::IsFile(path) ? std::strerror(errno) : "not a regular file";
+    const std::string why = plat::fs::IsFile(path) ? std::strerror(readError) : "not a regular file";
     plat::fs::Report("Profile " + plat::fs::Resolve(path) + " cannot be read (" + why +
                      "): playing with a default profile, which is not saved over it");
     UseDefaultProfile();
@@ -192,9 +197,10 @@ void ProfileStore::LoadProfile() {
     const std::string real = plat::fs::Resolve(path);
     const std::string aside = plat::fs::SetAside(path);
     if (aside.empty()) {
+      const int asideError = errno;
       ProfileKept = true;
       plat::fs::Report("Profile " + real + " is not a readable profile and cannot be moved aside (" +
-                       std::strerror(errno) + "): playing with a default profile, which is not saved over it");
+                       std::strerror(asideError) + "): playing with a default profile, which is not saved over it");
       UseDefaultProfile();
       return;
     }
@@ -220,8 +226,10 @@ void ProfileStore::SaveProfile() {
   p.PlayerProgress = PlayerProgress;
   p.CurrentPlayer = CurrentPlayer;
   const std::vector<uint8_t> bytes = SerializeProfile(p, static_cast<uint32_t>(Packs.size()));
-  if (!plat::fs::SaveFile(ProfilePath(), bytes.data(), bytes.size()))
-    ReportRefusedSave("Profile", ProfilePath(), std::strerror(errno));
+  if (!plat::fs::SaveFile(ProfilePath(), bytes.data(), bytes.size())) {
+    const int error = errno;
+    ReportRefusedSave("Profile", ProfilePath(), std::strerror(error));
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -49,8 +49,9 @@ bool HoldsAnyKey(const std::string& file) {
 
 void CopyTemplate(const std::string& copy) {
   if (plat::fs::CopyFileNoOverwrite(kConfigTemplate, copy)) return;
+  const int error = errno;
   plat::fs::Report("Config.ini " + copy + ": the template " + plat::fs::Resolve(kConfigTemplate) +
-                   " cannot be copied (" + std::strerror(errno) + ")");
+                   " cannot be copied (" + std::strerror(error) + ")");
 }
 
 void PrepareConfigCopy() {
