@@ -235,14 +235,16 @@ TEST_F(FilesTest, ShortcutAddressWithShellCharactersIsNotOpened) {
 // --- The editor's stores ------------------------------------------------------------------------------------
 
 // Into the first level from the menu, then the editor: L stores the level and goes to the next pack, K
-// stores that one and comes back.
+// stores that one and comes back; the editor's exit button (its pointer moves by the mouse's motion, from
+// the corner it is pushed into) leads back to the game.
 std::string EditorThroughTwoPacks() {
   auto click = [](long frame, int x, int y) {
     return std::to_string(frame - 10) + " mouse to " + std::to_string(x) + " " + std::to_string(y) + "\n" +
            std::to_string(frame) + " mouse down left\n" + std::to_string(frame + 5) + " mouse up left\n";
   };
   return click(2000, 400, 230) + click(2110, 480, 510) + click(2410, 400, 470) +
-         "2500 key down E\n2502 key up E\n2600 key down L\n2602 key up L\n2700 key down K\n2702 key up K\n";
+         "2500 key down E\n2502 key up E\n2600 key down L\n2602 key up L\n2700 key down K\n2702 key up K\n"
+         "2740 mouse move -2000 -2000\n2745 mouse move 391 290\n2760 mouse down left\n2765 mouse up left\n";
 }
 
 class EditorStoreTest : public FilesTest {
