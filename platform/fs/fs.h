@@ -18,7 +18,8 @@
 namespace plat::fs {
 
 // The real path for a game path. Existing components take their on-disk spelling; the first missing
-// component and everything after it keep the caller's spelling.
+// component and everything after it keep the caller's spelling. A relative path's ".." never climbs above
+// the game root.
 std::string Resolve(std::string_view gamePath);
 
 // The game root that relative paths start from (BRINDLEMOOR_ROOT or the executable's folder).
