@@ -14,6 +14,7 @@ constexpr double kTwoPi = 2 * kPi;
 constexpr float kPeak = 0.7079f;      // -3 dBFS
 constexpr double kMaxOneShot = 3.5;   // seconds; effects stay short
 constexpr double kTailFloor = 0.002;  // -54 dB under the peak counts as rung out
+constexpr double kDcCutHz = 20;       // the high-pass that keeps every file centred
 
 // Counter-based noise: any sample can be drawn on its own, so a loop can wrap its noise exactly.
 float Hash01(uint32_t seed, uint32_t n) {
@@ -183,7 +184,9 @@ std::vector<float> RenderVoice(const Voice& v, double hz, double seconds, uint32
         s = 4 * std::abs(phase - 0.5) - 1;
         break;
       case Wave::Square: {
-        s = (phase < v.pw ? 1 : -1) + PolyBlep(phase, dt) - PolyBlep(std::fmod(phase + 1 - v.pw, 1.0), dt);
+        // Centred on zero: a narrow pulse otherwise carries its duty cycle as a DC offset.
+        s = (phase < v.pw ? 1 : -1) + PolyBlep(phase, dt) - PolyBlep(std::fmod(phase + 1 - v.pw, 1.0), dt) -
+            (2 * v.pw - 1);
         break;
       }
       case Wave::Saw:
@@ -397,6 +400,19 @@ std::vector<float> Render(const Recipe& recipe) {
   } else {
     for (int c = 0; c < channels; ++c)
       for (int i = 0; i < total; ++i) dry[c][i] += wet[c][i];
+  }
+
+  // Low-passed noise and sweeps still leave a slow drift: a gentle high-pass under the audible range takes
+  // it out, so sounds that pile up in the mix do not push it off centre. A loop's first round warms it.
+  const double pole = 1 - kTwoPi * kDcCutHz / kRate;
+  for (int c = 0; c < channels; ++c) {
+    double lastIn = 0, lastOut = 0;
+    for (int i = 0; i < total; ++i) {
+      const double in = dry[c][i];
+      lastOut = in - lastIn + pole * lastOut;
+      lastIn = in;
+      dry[c][i] = lastOut;
+    }
   }
 
   const int from = total - length;

@@ -88,7 +88,7 @@ struct Recipe {
   std::vector<Layer> layers;
 };
 
-// Interleaved samples, peak at about -3 dBFS.
+// Interleaved samples centred on zero, peak at about -3 dBFS.
 std::vector<float> Render(const Recipe& recipe);
 
 // Frequency of a note name such as "A4", "F#3" or "Bb2"; throws on a malformed name.

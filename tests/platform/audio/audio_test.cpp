@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -152,6 +153,29 @@ TEST_F(Audio, MixerAppliesVolumeAndPanToTheDecodedSound) {
       }
     }
   }
+}
+
+// Loud sounds piling up flatten at full scale; they never wrap round to the other sign.
+TEST_F(Audio, MixBeyondFullScaleSaturates) {
+  const std::vector<uint8_t> ogg = EncodeOgg(Tone(440, 24000, 8820, 1, 44100), 1, 44100);
+  plat::audio::DecodedPcm pcm;
+  ASSERT_TRUE(plat::audio::DecodeAll(ogg.data(), ogg.size(), pcm));
+  const HSAMPLE s = BASS_SampleLoad(TRUE, ogg.data(), 0, static_cast<DWORD>(ogg.size()), 2, 0);
+  const HSTREAM stream = BASS_StreamCreateFile(TRUE, ogg.data(), 0, ogg.size(), 0);
+  for (DWORD h : {BASS_SampleGetChannel(s, FALSE), BASS_SampleGetChannel(s, FALSE), stream})
+    ASSERT_TRUE(BASS_ChannelPlay(h, TRUE));
+  Advance(300);
+  ASSERT_GE(g_out.size(), 2u * pcm.frames);
+  int wrong = 0, high = 0, low = 0;
+  for (uint32_t i = 0; i < pcm.frames; ++i) {
+    const long want = std::clamp(std::lrint(3.0f * pcm.samples[i]), -32768l, 32767l);
+    wrong += g_out[2 * i] != want;
+    high += g_out[2 * i] == 32767;
+    low += g_out[2 * i] == -32768;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(high, 1000);
+  EXPECT_GT(low, 1000);
 }
 
 TEST_F(Audio, AttributesOutOfRangeAreRefused) {

@@ -40,8 +40,9 @@ std::set<std::string> ExpectedFiles() {
 struct Decoded {
   long rate = 0;
   int channels = 0;
-  std::vector<float> mono;  // channels averaged
-  float peak = 0;           // over every channel
+  std::vector<float> mono;   // channels averaged
+  float peak = 0;            // over every channel
+  std::vector<double> mean;  // each channel's
 };
 
 Decoded Decode(const stdfs::path& path) {
@@ -54,6 +55,7 @@ Decoded Decode(const stdfs::path& path) {
   const vorbis_info* info = ov_info(&vf, -1);
   d.rate = info->rate;
   d.channels = info->channels;
+  d.mean.assign(d.channels, 0.0);
   float** pcm;
   int section;
   for (long n; (n = ov_read_float(&vf, &pcm, 4096, &section)) > 0;) {
@@ -61,12 +63,14 @@ Decoded Decode(const stdfs::path& path) {
       float sum = 0;
       for (int c = 0; c < d.channels; ++c) {
         sum += pcm[c][i];
+        d.mean[c] += pcm[c][i];
         d.peak = std::max(d.peak, std::abs(pcm[c][i]));
       }
       d.mono.push_back(sum / d.channels);
     }
   }
   ov_clear(&vf);
+  for (double& m : d.mean) m /= std::max<size_t>(d.mono.size(), 1);
   return d;
 }
 
@@ -131,9 +135,11 @@ TEST_F(GeneratedSounds, FullRunWritesEveryFileTheGameLoads) {
     } else {
       EXPECT_TRUE(seconds >= 0.05 && seconds <= 3.5) << seconds << " s";
     }
+    // Headroom for the mix as decoded, and no DC offset for many sounds to pile up.
     const double peakDb = 20 * std::log10(std::max(d.peak, 1e-9f));
-    EXPECT_LT(peakDb, 0);
+    EXPECT_LE(peakDb, -1);
     EXPECT_GT(peakDb, -6);
+    for (double mean : d.mean) EXPECT_LE(std::abs(mean), 0.002);
     // A one-shot effect rings out instead of being cut off.
     if (!music && !run && d.mono.size() > 88) {
       EXPECT_LT(std::abs(d.mono.back()), 0.01f);
