@@ -1,5 +1,6 @@
 #include "tools/datagen/Art.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/datagen/Canvas.h"
@@ -461,6 +462,28 @@ void DrawTitleLogo(cairo_t* cr, int width, int height, const PictureParams&) {
   DrawGoldPile(cr, cx - 130, height - 36, 1.1);
   DrawFishPile(cr, cx + 90, height - 34, 1.1);
   DrawTitleText(cr, cx, 104, 100);
+}
+
+void DrawAppIcon(cairo_t* cr, int width, int, const PictureParams&) {
+  // Drawn on a 256-unit square; the frame keeps at least a pixel's width at the small sizes.
+  const double s = width / 256.0;
+  const double frame = std::max(6.0, 1.1 / s), meadow = std::max(4.0, 0.8 / s);
+  cairo_scale(cr, s, s);
+  cairo_new_path(cr);
+  PathRoundRect(cr, 12, 12, 232, 232, 48);
+  FillGradient(cr, kSkyLight, kSky, 12, 150);
+  cairo_save(cr);
+  cairo_clip(cr);
+  Ellipse(cr, 128, 250, 190, 84);  // the meadow the cat peeks over
+  Solid(cr, kMeadowLight, kMeadowDark, 166, 250, meadow);
+  cairo_restore(cr);
+  DrawCatHead(cr, 128, 120, 1.85);
+  GoldBar(cr, 58, 214, 2.1);
+  GoldBar(cr, 128, 222, 2.1);
+  cairo_new_path(cr);
+  PathRoundRect(cr, 12, 12, 232, 232, 48);
+  StrokeOutline(cr, frame);
+  cairo_new_path(cr);
 }
 
 void DrawButtonPiece(cairo_t* cr, int, int, const PictureParams& p) {

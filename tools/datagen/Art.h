@@ -28,6 +28,8 @@ void DrawNamePicture(cairo_t* cr, int width, int height, const PictureParams&);
 void DrawStudioLogo(cairo_t* cr, int width, int height, const PictureParams&);
 void DrawTitleLogo(cairo_t* cr, int width, int height, const PictureParams&);
 void DrawButtonPiece(cairo_t* cr, int width, int height, const PictureParams& params);
+// The desktop icon, square.
+void DrawAppIcon(cairo_t* cr, int width, int height, const PictureParams&);
 
 // Figures, each standing on its base point (x, y) at the given scale (1: its size in the game world).
 void DrawTree(cairo_t* cr, double x, double y, double scale);

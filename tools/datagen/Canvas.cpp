@@ -69,6 +69,21 @@ Canvas::~Canvas() {
   cairo_surface_destroy(surface_);
 }
 
+std::vector<uint8_t> Canvas::Png() const {
+  std::vector<uint8_t> out;
+  cairo_surface_flush(surface_);
+  const cairo_status_t status = cairo_surface_write_to_png_stream(
+      surface_,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        auto* bytes = static_cast<std::vector<uint8_t>*>(closure);
+        bytes->insert(bytes->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &out);
+  if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error(cairo_status_to_string(status));
+  return out;
+}
+
 std::vector<uint32_t> Canvas::Pixels() const {
   cairo_surface_flush(surface_);
   const uint8_t* data = cairo_image_surface_get_data(surface_);

@@ -43,6 +43,8 @@ class Canvas {
   int Height() const { return height_; }
   // 0xAARRGGBB with straight alpha; fully transparent pixels are 0.
   std::vector<uint32_t> Pixels() const;
+  // The picture as a PNG file.
+  std::vector<uint8_t> Png() const;
 
  private:
   int width_, height_;

@@ -614,6 +614,21 @@ std::vector<Job> GameDataJobs(const fs::path& dataDir) {
   return jobs;
 }
 
+std::vector<Job> IconJobs() {
+  std::vector<Job> jobs;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    const std::string path = "hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/brindlemoor.png";
+    jobs.push_back({path, [path, size] {
+                      Canvas canvas(size, size);
+                      DrawAppIcon(canvas.cr(), size, size, {});
+                      JobResult r;
+                      r.files.push_back({path, canvas.Png()});
+                      return r;
+                    }});
+  }
+  return jobs;
+}
+
 namespace {
 
 // Writes through a temporary file renamed over the target, so an interrupted run leaves no half file.

@@ -34,6 +34,9 @@ struct Job {
 // Every job for the sources under `dataDir` (the repository's data folder).
 std::vector<Job> GameDataJobs(const std::filesystem::path& dataDir);
 
+// The desktop icon in the sizes of the hicolor theme, as PNG files "hicolor/<N>x<N>/apps/brindlemoor.png".
+std::vector<Job> IconJobs();
+
 // Runs the jobs on `threads` workers and writes their files under `outDir`, leaving files whose bytes
 // are unchanged alone. Returns the errors of all jobs (nothing is written for a job with errors).
 struct RunSummary {
