@@ -1,5 +1,14 @@
 # Shared build rules for every library, test, benchmark and fuzz target.
 
+# Installed layout, as Debian places games: the executable in games/, its game folder in
+# share/games/brindlemoor/. The executable finds that folder relative to its own, so an installed tree works
+# under any prefix.
+include(GNUInstallDirs)
+set(BM_INSTALL_BIN_DIR games)
+set(BM_INSTALL_GAME_DIR ${CMAKE_INSTALL_DATADIR}/games/brindlemoor)
+file(RELATIVE_PATH BM_GAME_DIR_FROM_BIN ${CMAKE_INSTALL_PREFIX}/${BM_INSTALL_BIN_DIR}
+     ${CMAKE_INSTALL_PREFIX}/${BM_INSTALL_GAME_DIR})
+
 set(BM_WARNINGS -Wall -Wextra)
 if(BM_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

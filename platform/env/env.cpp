@@ -1,10 +1,12 @@
 #include "platform/env/env.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <set>
-#include <unistd.h>
 
 namespace plat::env {
 namespace {
@@ -45,10 +47,21 @@ std::string ExecutableFolder() {
   return path.substr(0, slash);
 }
 
+// Installed, the game folder lies at a fixed place beside the executable's folder (share/games/brindlemoor
+// next to games/); in the build tree it is the executable's own folder.
+std::string DefaultRoot() {
+  const std::string exe = ExecutableFolder();
+  const std::string installed = exe + "/" BM_INSTALLED_GAME_FOLDER;
+  char real[PATH_MAX];
+  struct stat st;
+  if (::stat(installed.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::realpath(installed.c_str(), real)) return real;
+  return exe;
+}
+
 Values Load() {
   Values v;
   v.root = Get("BRINDLEMOOR_ROOT");
-  if (v.root.empty()) v.root = ExecutableFolder();
+  if (v.root.empty()) v.root = DefaultRoot();
   while (v.root.size() > 1 && v.root.back() == '/') v.root.pop_back();
   std::string s = Get("BRINDLEMOOR_SETTINGS");
   if (!s.empty()) v.settings = s;

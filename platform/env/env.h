@@ -7,7 +7,8 @@
 
 namespace plat::env {
 
-// BRINDLEMOOR_ROOT, else the folder of the executable. No trailing separator.
+// BRINDLEMOOR_ROOT, else the installed game folder beside the executable's folder
+// (../share/games/brindlemoor) when it exists, else the executable's own folder. No trailing separator.
 const std::string& GameRoot();
 // BRINDLEMOOR_SETTINGS when set (may be empty: not set).
 std::optional<std::string> SettingsOverride();
