@@ -66,6 +66,8 @@ void Shutdown() {
   // Everything that holds textures lets go of them while the device still exists.
   GameLoop.ReleaseGame();
   GameInterface.ReleaseAll();
+  // Leaving the editor keeps its pictures for the game's next residency pass; at shutdown none follows.
+  if (LevelEditor.InitGame) LevelEditor.InitGame->ReleaseTextures();
   LevelEditor.ReleaseResources();
   TheMenu().Release();
   GameLoop.ReleaseTextures();

@@ -293,7 +293,11 @@ void CInitGame::LoadOrReleaseTexture(SpriteRecord* record, const char* path, con
     RemoveFirst(TextureList, record);
     return;
   }
-  if (record->Texture) return;
+  if (record->Texture) {
+    // A picture another set left loaded (the editor's) is kept, and from now on released with this set.
+    if (std::find(TextureList.begin(), TextureList.end(), record) == TextureList.end()) TextureList.push_back(record);
+    return;
+  }
   LoadTexture(record, path, source);
   TextureList.push_back(record);
 }
@@ -305,7 +309,11 @@ void CInitGame::LoadOrReleaseTextureSet(SpriteSheet* sheet, const char* path, bo
     RemoveFirst(TextureSetList, sheet);
     return;
   }
-  if (!sheet->Pages.empty() && sheet->Pages[0]) return;
+  if (!sheet->Pages.empty() && sheet->Pages[0]) {
+    if (std::find(TextureSetList.begin(), TextureSetList.end(), sheet) == TextureSetList.end())
+      TextureSetList.push_back(sheet);
+    return;
+  }
   // The loader appends pages: pages left from a load whose first page failed are dropped first.
   ReleasePages(sheet);
   LoadSlicedTexture(sheet, path);

@@ -237,13 +237,16 @@ TEST_F(FilesTest, ShortcutAddressWithShellCharactersIsNotOpened) {
 // Into the first level from the menu, then the editor: L stores the level and goes to the next pack, K
 // stores that one and comes back; the editor's exit button (its pointer moves by the mouse's motion, from
 // the corner it is pushed into) leads back to the game.
-std::string EditorThroughTwoPacks() {
+std::string IntoTheEditor() {
   auto click = [](long frame, int x, int y) {
     return std::to_string(frame - 10) + " mouse to " + std::to_string(x) + " " + std::to_string(y) + "\n" +
            std::to_string(frame) + " mouse down left\n" + std::to_string(frame + 5) + " mouse up left\n";
   };
-  return click(2000, 400, 230) + click(2110, 480, 510) + click(2410, 400, 470) +
-         "2500 key down E\n2502 key up E\n2600 key down L\n2602 key up L\n2700 key down K\n2702 key up K\n"
+  return click(2000, 400, 230) + click(2110, 480, 510) + click(2410, 400, 470) + "2500 key down E\n2502 key up E\n";
+}
+std::string EditorThroughTwoPacks() {
+  return IntoTheEditor() +
+         "2600 key down L\n2602 key up L\n2700 key down K\n2702 key up K\n"
          "2740 mouse move -2000 -2000\n2745 mouse move 391 290\n2760 mouse down left\n2765 mouse up left\n";
 }
 
@@ -259,11 +262,11 @@ class EditorStoreTest : public FilesTest {
     first = ReadFile(root / "packs" / "pack01.kq");
     ASSERT_GT(first.size(), kPackHeaderSize + kLevelRecordSize);
   }
-  int Edit(const std::string& prefix = "") {
-    WriteFile(dir / "input.txt", EditorThroughTwoPacks());
-    return Run(
-        "BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_FRAMES=2800 BRINDLEMOOR_INPUT='" + (dir / "input.txt").string() + "'",
-        prefix);
+  int Edit(const std::string& prefix = "", const std::string& script = EditorThroughTwoPacks(), int frames = 2800) {
+    WriteFile(dir / "input.txt", script);
+    return Run("BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_FRAMES=" + std::to_string(frames) + " BRINDLEMOOR_INPUT='" +
+                   (dir / "input.txt").string() + "'",
+               prefix);
   }
   // The first pack with its first level's two reserved bytes set: a store from the editor clears them,
   // which shows that the store reached the file.
@@ -315,6 +318,12 @@ TEST_F(EditorStoreTest, PacksFolderThatRefusesNewFiles) {
   EXPECT_NE(Log().find("Pack not saved - " + (root / "packs" / "pack02.kq").string() + ": the file is read-only"),
             std::string::npos)
       << Log();
+}
+
+TEST_F(EditorStoreTest, ClosingTheGameInTheEditorLetsGoOfItsPictures) {
+  // The sanitizer build's leak check fails the run when the editor's pictures outlive the device.
+  ASSERT_EQ(Edit("", IntoTheEditor(), 2600), 0) << Stderr();
+  EXPECT_NE(Log().find("\nFinished: "), std::string::npos) << Log();
 }
 
 }  // namespace

@@ -379,6 +379,23 @@ TEST_F(InitGameTest, EditorLoadsOnePictureOfEveryPlaceableObject) {
          {"cursor", R(CursorSprites.Strips[0]), false}});
 }
 
+TEST_F(InitGameTest, PicturesTheEditorLeftGoWithTheLevelThatKeepsThem) {
+  ig_.ReleaseTextures();
+  {
+    CInitGame editor;
+    editor.LoadEditorTextures();
+  }  // deleted without releasing, as when the editor is left
+  ig_.NeedTree[3] = true;
+  ig_.NeedGoldPile = true;
+  ig_.Init(0, 0, 0);
+  ASSERT_TRUE(Resident(TreeSprites.Normal[3]));
+  ASSERT_TRUE(Resident(TreasureSprites.GoldBars));
+  ig_.ReleaseTextures();
+  Check({{"tree4", R(TreeSprites.Normal[3]), false},
+         {"gold bars", R(TreasureSprites.GoldBars), false},
+         {"rock1 (not needed)", R(RockSprites.Normal[0]), false}});
+}
+
 // Definitions ------------------------------------------------------------------------------------------------
 
 TEST_F(InitGameTest, PlacementsHaveDefaultsAndTheSecondWorkerCopiesTheFirst) {
