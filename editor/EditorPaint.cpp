@@ -5,6 +5,7 @@
 #include "editor/Editor.h"
 #include "engine/GE_D3DDevice.h"
 #include "engine/GE_Input.h"
+#include "engine/GE_Window.h"
 #include "world/AppState.h"
 #include "world/Grid.h"
 #include "world/Level.h"
@@ -42,8 +43,11 @@ void CEditor::Update() {
   Mouse = DIMOUSESTATE2{};
   if (pMouse) pMouse->GetDeviceState(sizeof Mouse, &Mouse);
 
-  CursorX = Clamp(int64_t{CursorX} + 2 * int64_t{Mouse.lX}, 0, ScreenWidth);
-  CursorY = Clamp(int64_t{CursorY} + 2 * int64_t{Mouse.lY}, 0, ScreenHeight);
+  // The editor's pointer is where the system pointer is, as the game's is: doubled relative motion left it
+  // far from the mouse in a window.
+  const POINT pointer = GE_Window::PointerInClient();
+  CursorX = Clamp(pointer.x, 0, ScreenWidth);
+  CursorY = Clamp(pointer.y, 0, ScreenHeight);
   LeftHeld = Down(Mouse, 0) ? 1 : 0;
 
   // The right button erases while held, or paints the other ground kind with a ground tool.

@@ -55,3 +55,10 @@ void GE_Window::ShowError(const char* text) {
   // Before the window exists (a start-up failure) the box has no title of its own.
   MessageBoxA(hWnd, text, WindowTitle[0] ? WindowTitle : nullptr, MB_OK);
 }
+
+POINT GE_Window::PointerInClient() {
+  POINT p{}, origin{0, 0};
+  GetCursorPos(&p);
+  ClientToScreen(hWnd, &origin);
+  return POINT{p.x - origin.x, p.y - origin.y};
+}

@@ -193,17 +193,15 @@ void CGameCursor::Update() {
   std::memset(&Mouse, 0, sizeof Mouse);
   if (!pMouse || FAILED(pMouse->GetDeviceState(sizeof Mouse, &Mouse))) std::memset(&Mouse, 0, sizeof Mouse);
 
+  // The pointer is the system pointer's place in the picture, in full screen too: doubled relative motion
+  // would drift away from where the desktop, a tablet or a remote desktop puts the pointer, and clicks
+  // would land off what is drawn under it.
+  const POINT pointer = GE_Window::PointerInClient();
+  CursorX = pointer.x;
+  CursorY = pointer.y;
   if (FullScreen) {
-    int64_t x = static_cast<int64_t>(CursorX) + 2 * static_cast<int64_t>(Mouse.lX);
-    int64_t y = static_cast<int64_t>(CursorY) + 2 * static_cast<int64_t>(Mouse.lY);
-    CursorX = static_cast<int32_t>(std::clamp<int64_t>(x, 0, ScreenWidth));
-    CursorY = static_cast<int32_t>(std::clamp<int64_t>(y, 0, ScreenHeight));
-  } else {
-    POINT p{}, origin{0, 0};
-    GetCursorPos(&p);
-    ClientToScreen(hWnd, &origin);
-    CursorX = p.x - origin.x;
-    CursorY = p.y - origin.y;
+    CursorX = std::clamp<int32_t>(CursorX, 0, ScreenWidth);
+    CursorY = std::clamp<int32_t>(CursorY, 0, ScreenHeight);
   }
 
   TakeClick = 0;

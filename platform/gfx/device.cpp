@@ -516,6 +516,8 @@ class Device final : public IDirect3DDevice8 {
   HRESULT TestCooperativeLevel() override {
     Sleep(0);  // lets the window layer pump host events, so a wait loop sees the focus return
     Poll();
+    // A frame that finds the device lost shows nothing but still passes, so scripted time goes on.
+    if (coop_ != Coop::Ok) CountFrame();
     switch (coop_) {
       case Coop::Lost:
         return D3DERR_DEVICELOST;
@@ -588,7 +590,10 @@ class Device final : public IDirect3DDevice8 {
   HRESULT Present(const RECT*, const RECT*, HWND, const RGNDATA*) override {
     Flush();
     Poll();
-    if (coop_ != Coop::Ok) return D3DERR_DEVICELOST;
+    if (coop_ != Coop::Ok) {
+      CountFrame();
+      return D3DERR_DEVICELOST;
+    }
     presenter_.Present(Back(), static_cast<int>(backPitch_), static_cast<int>(pp_.BackBufferWidth),
                        static_cast<int>(pp_.BackBufferHeight), r565_);
     return D3D_OK;

@@ -22,9 +22,25 @@ HostWindowHooks g_hooks;
 
 void SetHostWindowHooks(const HostWindowHooks& hooks) { g_hooks = hooks; }
 const HostWindowHooks& HostHooks() { return g_hooks; }
-long PresentedFrameCount() { return g_frames.load(); }
+long FrameCount() { return g_frames.load(); }
 long NextFrameNumber() { return ++g_frames; }
 void ResetFrameCount() { g_frames.store(0); }
+
+PictureRect FitPicture(int picW, int picH, int hostW, int hostH) {
+  PictureRect r;
+  if (picW <= 0 || picH <= 0 || hostW <= 0 || hostH <= 0) return r;
+  // Compared as products, so a host of exactly the picture's aspect has no bars and no rounding.
+  if (int64_t{hostW} * picH <= int64_t{hostH} * picW) {
+    r.w = hostW;
+    r.h = static_cast<int>(int64_t{hostW} * picH / picW);
+  } else {
+    r.h = hostH;
+    r.w = static_cast<int>(int64_t{hostH} * picW / picH);
+  }
+  r.x = (hostW - r.w) / 2;
+  r.y = (hostH - r.h) / 2;
+  return r;
+}
 
 Presenter::~Presenter() { Release(); }
 
@@ -39,6 +55,8 @@ void Presenter::Release() {
 
 void Presenter::Configure(HWND focus, const D3DPRESENT_PARAMETERS& pp) {
   Release();
+  if (g_hooks.pictureSize)
+    g_hooks.pictureSize(focus, static_cast<int>(pp.BackBufferWidth), static_cast<int>(pp.BackBufferHeight));
   if (plat::env::Headless() || !g_hooks.sdlWindow) return;
   window_ = g_hooks.sdlWindow(focus);
   if (!window_) return;
@@ -54,12 +72,18 @@ void Presenter::Configure(HWND focus, const D3DPRESENT_PARAMETERS& pp) {
     return;
   }
   SDL_RenderSetVSync(renderer_, vsync ? 1 : 0);
-  SDL_RenderSetLogicalSize(renderer_, static_cast<int>(pp.BackBufferWidth), static_cast<int>(pp.BackBufferHeight));
+  // No logical size: SDL would then rewrite the pointer's coordinates behind the window layer's back.
+  SDL_RenderSetLogicalSize(renderer_, 0, 0);
+}
+
+long CountFrame() {
+  long frame = NextFrameNumber();
+  if (plat::env::Headless()) plat::AdvanceVirtualClock(static_cast<uint32_t>(plat::env::FrameMs()));
+  return frame;
 }
 
 void Presenter::Present(const uint8_t* bits, int pitch, int width, int height, bool r565) {
-  long frame = NextFrameNumber();
-  if (plat::env::Headless()) plat::AdvanceVirtualClock(static_cast<uint32_t>(plat::env::FrameMs()));
+  long frame = CountFrame();
 
   const std::string& dir = plat::env::CaptureDir();
   if (!dir.empty() && plat::env::CaptureFrameWanted(frame)) {
@@ -86,9 +110,13 @@ void Presenter::Present(const uint8_t* bits, int pitch, int width, int height, b
     if (!texture_) return;
   }
   SDL_UpdateTexture(texture_, nullptr, bits, pitch);
+  int outW = 0, outH = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0) return;
+  const PictureRect fit = FitPicture(width, height, outW, outH);
+  const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }
 

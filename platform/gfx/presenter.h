@@ -41,5 +41,8 @@ bool WritePng(const std::string& path, const uint32_t* argb, int width, int heig
 
 // Process-wide frame counter and host hooks, shared by every device.
 long NextFrameNumber();
+// One frame gone by: counted, and headless the virtual clock moves on by a frame's time. Present counts
+// the frames it shows; the device counts those it cannot show while it is lost, so scripted time goes on.
+long CountFrame();
 
 }  // namespace plat::gfx

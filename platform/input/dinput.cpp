@@ -16,6 +16,36 @@ constexpr HRESULT kPointer = static_cast<HRESULT>(0x80004003u);  // E_POINTER
 
 LONG Clamp(int64_t v) { return static_cast<LONG>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v); }
 
+// Immediate state that keeps short presses: a key or button pressed and released again between two
+// reads (a quick click, a tap, a tool's click) reads down once and up at the next read, and the same for
+// a release and press between two reads. Without it such a press would never be seen by a game that
+// polls once a frame.
+template <size_t N>
+class Latch {
+ public:
+  void Start(const uint8_t (&state)[N], const uint32_t (&changes)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+      reported_[i] = state[i];
+      seen_[i] = changes[i];
+    }
+  }
+  void Read(const uint8_t (&state)[N], const uint32_t (&changes)[N], uint8_t* out) {
+    for (size_t i = 0; i < N; ++i) {
+      uint8_t now = state[i];
+      // An even number of changes ended where the last read stood: report the state between them once.
+      const uint32_t n = changes[i] - seen_[i];
+      if (n != 0 && n % 2 == 0 && now == reported_[i]) now = now ? 0 : 0x80;
+      seen_[i] = changes[i];
+      reported_[i] = now;
+      out[i] = now;
+    }
+  }
+
+ private:
+  uint8_t reported_[N] = {};
+  uint32_t seen_[N] = {};
+};
+
 class Device;
 Device* g_exclusiveMouse = nullptr;  // one exclusive mouse at a time
 
@@ -67,16 +97,20 @@ class Device final : public IDirectInputDevice8A {
     bool exclusiveMouse = !keyboard_ && (flags_ & DISCL_EXCLUSIVE);
     if ((flags_ & DISCL_FOREGROUND) && !plat::win::IsForeground(hwnd_)) return DIERR_OTHERAPPHASPRIO;
     if (exclusiveMouse && g_exclusiveMouse && g_exclusiveMouse != this) return DIERR_OTHERAPPHASPRIO;
-    plat::win::PumpHostEvents();  // motion from before the acquisition is not reported
+    plat::win::PumpHostEvents();  // motion and presses from before the acquisition are not reported
     const plat::win::HostInputState& in = plat::win::HostInput();
     baseX_ = in.motionX;
     baseY_ = in.motionY;
     baseZ_ = in.motionZ;
+    if (keyboard_)
+      keys_.Start(in.keys, in.keyChanges);
+    else
+      buttons_.Start(in.buttons, in.buttonChanges);
     deactivations_ = plat::win::DeactivationCount(hwnd_);
     acquired_ = true;
     if (exclusiveMouse) {
       g_exclusiveMouse = this;
-      plat::win::SetRelativeMouse(hwnd_, true);
+      plat::win::SetExclusiveMouse(hwnd_, true);
     }
     return DI_OK;
   }
@@ -99,7 +133,7 @@ class Device final : public IDirectInputDevice8A {
     }
     const plat::win::HostInputState& in = plat::win::HostInput();
     if (keyboard_) {
-      std::memcpy(data, in.keys, 256);
+      keys_.Read(in.keys, in.keyChanges, static_cast<BYTE*>(data));
       return DI_OK;
     }
     DIMOUSESTATE2 m{};
@@ -109,7 +143,7 @@ class Device final : public IDirectInputDevice8A {
     baseX_ = in.motionX;
     baseY_ = in.motionY;
     baseZ_ = in.motionZ;
-    std::memcpy(m.rgbButtons, in.buttons, sizeof(m.rgbButtons));
+    buttons_.Read(in.buttons, in.buttonChanges, m.rgbButtons);
     std::memcpy(data, &m, sizeof(m));
     return DI_OK;
   }
@@ -121,7 +155,7 @@ class Device final : public IDirectInputDevice8A {
     acquired_ = false;
     if (g_exclusiveMouse == this) {
       g_exclusiveMouse = nullptr;
-      plat::win::SetRelativeMouse(hwnd_, false);
+      plat::win::SetExclusiveMouse(hwnd_, false);
     }
   }
 
@@ -133,6 +167,8 @@ class Device final : public IDirectInputDevice8A {
   bool acquired_ = false;
   uint32_t deactivations_ = 0;
   int64_t baseX_ = 0, baseY_ = 0, baseZ_ = 0;
+  Latch<256> keys_;
+  Latch<8> buttons_;
 };
 
 class DirectInput final : public IDirectInput8A {

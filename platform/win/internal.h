@@ -4,7 +4,7 @@
 namespace plat::win {
 
 bool Headless();
-bool RelativeMouse();
+bool ExclusiveMouse();
 // The pointer shows: the display count is not negative and a cursor shape is set.
 bool CursorShown();
 int CursorCount();

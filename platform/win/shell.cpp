@@ -105,11 +105,11 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     uint32_t flags = (type & 0xF0) == MB_ICONERROR     ? SDL_MESSAGEBOX_ERROR
                      : (type & 0xF0) == MB_ICONWARNING ? SDL_MESSAGEBOX_WARNING
                                                        : SDL_MESSAGEBOX_INFORMATION;
-    // A captured pointer could not reach the box's button.
-    bool relative = RelativeMouse();
-    if (relative) SetRelativeMouse(owner, false);
+    // A pointer held inside the game's window could not reach the box's button.
+    bool exclusive = ExclusiveMouse();
+    if (exclusive) SetExclusiveMouse(owner, false);
     int r = SDL_ShowSimpleMessageBox(flags, c, t, SdlWindowOf(owner));
-    if (relative) SetRelativeMouse(owner, true);
+    if (exclusive) SetExclusiveMouse(owner, true);
     if (r == 0) return IDOK;
   }
   std::fprintf(stderr, "%s: %s\n", c, t);

@@ -3,9 +3,14 @@
 // Message order follows the original platform: messages sent from outside the window procedure (activation
 // from the host, the pointer's WM_SETCURSOR) wait until the thread asks for messages; PeekMessage and
 // GetMessage first deliver them, then return posted messages (close requests, characters from
-// TranslateMessage), then WM_QUIT once nothing else is posted, then keyboard input.
+// TranslateMessage), then WM_QUIT once nothing else is posted, then keyboard and mouse input, and last
+// WM_PAINT for a window that needs painting.
+//
+// Host input has one way in: SDL events, handled by HandleSdlEvent. A real window gets them from SDL; the
+// headless script and the tests push the same events into SDL's queue.
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +31,8 @@ namespace {
 
 constexpr int kVirtualScreenW = 800;
 constexpr int kVirtualScreenH = 600;
+// Headless windows get event ids of their own, apart from SDL's.
+constexpr uint32_t kFirstHeadlessId = 0x40000000u;
 
 struct WindowClass {
   std::string name;
@@ -37,11 +44,16 @@ struct Window {
   WNDPROC proc = nullptr;
   HCURSOR classCursor = nullptr;
   DWORD style = 0;
-  int x = 0, y = 0, w = 0, h = 0;
+  int x = 0, y = 0;          // screen position (an SDL window's own is asked of SDL)
+  int w = 0, h = 0;          // the client area in client coordinates: the pixels of the picture shown in it
+  int scale = 1;             // the game's sizes make the host window this multiple of the client area
+  int hostW = 0, hostH = 0;  // headless: the host window's size (an SDL window's own is asked of SDL)
   bool visible = false;
   bool active = false;
   bool minimised = false;
+  bool needsPaint = false;
   uint32_t deactivations = 0;
+  uint32_t hostId = 0;  // the window id SDL events carry
   SDL_Window* sdl = nullptr;
 };
 
@@ -60,17 +72,21 @@ struct State {
   bool headless = false;
   std::vector<WindowClass> classes;
   std::vector<std::unique_ptr<Window>> windows;
+  uint32_t nextHeadlessId = kFirstHeadlessId;
   std::deque<Sent> sent;
   std::deque<MSG> posted;
   std::deque<MSG> input;
   bool quitPending = false;
   int quitCode = 0;
   HostInputState raw;
-  bool msgKeys[256] = {};  // keys by DIK code as the retrieved key messages left them
+  double motionX = 0, motionY = 0;  // motion in client pixels, kept with its fractions
+  bool msgKeys[256] = {};           // keys by DIK code as the retrieved key messages left them
   bool capsLock = false;
   int showCount = 0;
   HCURSOR cursor = reinterpret_cast<HCURSOR>(&g_arrowTag);
-  POINT pointer{kVirtualScreenW / 2, kVirtualScreenH / 2};  // headless pointer, screen coordinates
+  // The pointer in screen coordinates: a window's position plus client coordinates. Headless it lives on
+  // the 800 x 600 virtual screen.
+  POINT pointer{kVirtualScreenW / 2, kVirtualScreenH / 2};
   long presented = 0;
   long deviceFramesSeen = 0;  // the device's own count when we last looked
   bool framesCloseSent = false;
@@ -78,8 +94,9 @@ struct State {
   size_t scriptNext = 0;
   bool scriptLoaded = false;
   bool sdlVideo = false;
+  bool sdlEvents = false;
   SDL_Cursor* arrow = nullptr;
-  bool relative = false;
+  bool exclusive = false;
   bool filterWarned = false;
 };
 
@@ -103,50 +120,16 @@ void InstallSignalHandlers() {
   sigaction(SIGTERM, &sa, nullptr);
 }
 
-bool ClientSize(HWND hwnd, int* width, int* height) {
-  RECT rc{};
-  if (!GetClientRect(hwnd, &rc) || !width || !height) return false;
-  *width = rc.right - rc.left;
-  *height = rc.bottom - rc.top;
-  return true;
-}
-
-void Configure() {
-  State& s = S();
-  if (s.configured) return;
-  s.configured = true;
-  s.headless = plat::env::Headless();
-  s.deviceFramesSeen = plat::gfx::PresentedFrameCount();
-  plat::SetSleepPump(&PumpHostEvents);
-  plat::gfx::HostWindowHooks hooks;
-  hooks.sdlWindow = &SdlWindowOf;
-  hooks.isActive = &IsForeground;
-  hooks.clientSize = &ClientSize;
-  plat::gfx::SetHostWindowHooks(hooks);
-}
-
-bool EnsureSdlVideo() {
-  State& s = S();
-  if (s.sdlVideo) return true;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM close the window through our handler
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "window: no video: %s\n", SDL_GetError());
-    return false;
-  }
-  s.sdlVideo = true;
-  s.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
-  return true;
-}
-
 Window* Find(HWND h) {
   for (auto& w : S().windows)
     if (reinterpret_cast<HWND>(w.get()) == h) return w.get();
   return nullptr;
 }
 
-Window* FindSdl(uint32_t windowId) {
+Window* FindHost(uint32_t hostId) {
+  if (hostId == 0) return nullptr;
   for (auto& w : S().windows)
-    if (w->sdl && SDL_GetWindowID(w->sdl) == windowId) return w.get();
+    if (w->hostId == hostId) return w.get();
   return nullptr;
 }
 
@@ -159,6 +142,100 @@ Window* ActiveWindow() {
 }
 
 Window* MainWindow() { return S().windows.empty() ? nullptr : S().windows.front().get(); }
+
+bool ClientSize(HWND hwnd, int* width, int* height) {
+  RECT rc{};
+  if (!GetClientRect(hwnd, &rc) || !width || !height) return false;
+  *width = rc.right - rc.left;
+  *height = rc.bottom - rc.top;
+  return true;
+}
+
+void SetPictureSize(HWND hwnd, int width, int height) {
+  Window* w = Find(hwnd);
+  if (!w || width <= 0 || height <= 0) return;
+  w->w = width;
+  w->h = height;
+}
+
+void Configure() {
+  State& s = S();
+  if (s.configured) return;
+  s.configured = true;
+  s.headless = plat::env::Headless();
+  s.deviceFramesSeen = plat::gfx::FrameCount();
+  plat::SetSleepPump(&PumpHostEvents);
+  plat::gfx::HostWindowHooks hooks;
+  hooks.sdlWindow = &SdlWindowOf;
+  hooks.isActive = &IsForeground;
+  hooks.clientSize = &ClientSize;
+  hooks.pictureSize = &SetPictureSize;
+  plat::gfx::SetHostWindowHooks(hooks);
+}
+
+bool EnsureSdlVideo() {
+  State& s = S();
+  if (s.sdlVideo) return true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM close the window through our handler
+  // A full-screen window gives way to another program as on the original platform: it minimises, and the
+  // game waits for messages until it is restored.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "window: no video: %s\n", SDL_GetError());
+    return false;
+  }
+  s.sdlVideo = true;
+  s.sdlEvents = true;
+  s.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  return true;
+}
+
+// Headless runs need only SDL's event queue, which the script's events go through.
+bool EnsureSdlEvents() {
+  State& s = S();
+  if (s.sdlEvents) return true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
+  s.sdlEvents = true;
+  return true;
+}
+
+// ---- Geometry: host window pixels and client coordinates ----
+
+POINT Origin(const Window* w) {
+  POINT p{w->x, w->y};
+  if (w->sdl) {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(w->sdl, &x, &y);
+    p = POINT{x, y};
+  }
+  return p;
+}
+
+plat::gfx::PictureRect Fit(const Window* w) {
+  int hw = w->hostW, hh = w->hostH;
+  if (w->sdl) SDL_GetWindowSize(w->sdl, &hw, &hh);
+  plat::gfx::PictureRect r = plat::gfx::FitPicture(w->w, w->h, hw, hh);
+  if (r.w <= 0 || r.h <= 0) r = plat::gfx::PictureRect{0, 0, std::max(w->w, 1), std::max(w->h, 1)};
+  return r;
+}
+
+int FloorDiv(int64_t a, int64_t b) { return static_cast<int>(a >= 0 ? a / b : -((-a + b - 1) / b)); }
+
+POINT HostToClient(const Window* w, int hx, int hy) {
+  const plat::gfx::PictureRect r = Fit(w);
+  return POINT{FloorDiv(int64_t{hx - r.x} * std::max(w->w, 1), r.w),
+               FloorDiv(int64_t{hy - r.y} * std::max(w->h, 1), r.h)};
+}
+
+// The host pixel at the middle of a client pixel, so that it maps back onto that client pixel.
+void ClientToHost(const Window* w, int cx, int cy, int* hx, int* hy) {
+  const plat::gfx::PictureRect r = Fit(w);
+  *hx = r.x + FloorDiv((2 * int64_t{cx} + 1) * r.w, 2 * int64_t{std::max(w->w, 1)});
+  *hy = r.y + FloorDiv((2 * int64_t{cy} + 1) * r.h, 2 * int64_t{std::max(w->h, 1)});
+}
+
+// ---- Messages from the host ----
 
 LRESULT Send(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = Find(h);
@@ -173,18 +250,36 @@ MSG MakeMsg(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   m.wParam = wParam;
   m.lParam = lParam;
   m.time = timeGetTime();
-  POINT p{};
-  GetCursorPos(&p);
-  m.pt = p;
+  m.pt = S().pointer;
   return m;
 }
 
 void ApplyCursor() {
   State& s = S();
   if (!s.sdlVideo) return;
-  bool visible = s.showCount >= 0 && s.cursor != nullptr;
+  bool visible = s.showCount >= 0 && s.cursor != nullptr && !s.exclusive;
   if (visible && s.arrow) SDL_SetCursor(s.arrow);
   SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool AltDown() { return S().raw.keys[0x38] || S().raw.keys[0xB8]; }
+bool CtrlDown() { return S().raw.keys[0x1D] || S().raw.keys[0x9D]; }
+bool ShiftDown() { return S().raw.keys[0x2A] || S().raw.keys[0x36]; }
+
+void SetKey(uint8_t dik, bool down) {
+  HostInputState& raw = S().raw;
+  uint8_t v = down ? 0x80 : 0;
+  if (raw.keys[dik] == v) return;
+  raw.keys[dik] = v;
+  ++raw.keyChanges[dik];
+}
+
+void SetButton(int b, bool down) {
+  HostInputState& raw = S().raw;
+  uint8_t v = down ? 0x80 : 0;
+  if (raw.buttons[b] == v) return;
+  raw.buttons[b] = v;
+  ++raw.buttonChanges[b];
 }
 
 // Changes the activation state; the WM_ACTIVATE goes to the procedure now (synchronous) or with the next
@@ -194,10 +289,12 @@ void SetActivation(Window* w, bool active, bool minimised, bool synchronous) {
   if (w->active && !active) {
     ++w->deactivations;
     // The original platform clears its key state for a window that loses the keyboard.
-    std::memset(S().raw.keys, 0, sizeof(S().raw.keys));
+    for (int k = 0; k < 256; ++k) SetKey(static_cast<uint8_t>(k), false);
   }
   // Keys released while another window had the keyboard sent this one no key-up; start afresh.
   if (active && !w->active) std::memset(S().msgKeys, 0, sizeof(S().msgKeys));
+  // A window coming back from the task bar must be painted again: its WM_PAINT ends a wait for messages.
+  if (w->minimised && !minimised) w->needsPaint = true;
   w->active = active;
   w->minimised = minimised;
   WPARAM wp = MAKEWPARAM(active ? WA_ACTIVE : WA_INACTIVE, minimised ? 1 : 0);
@@ -218,15 +315,12 @@ void RequestClose() {
     PostQuitMessage(0);
 }
 
-bool AltDown() { return S().raw.keys[0x38] || S().raw.keys[0xB8]; }
-bool CtrlDown() { return S().raw.keys[0x1D] || S().raw.keys[0x9D]; }
-
 void KeyEvent(SDL_Scancode sc, bool down, bool repeat) {
   State& s = S();
   KeyCodes k = KeyOf(sc);
   if (k.dik == 0) return;
   bool altBefore = AltDown();
-  s.raw.keys[k.dik] = down ? 0x80 : 0;
+  SetKey(k.dik, down);
   Window* w = ActiveWindow();
   if (!w || k.vk == 0) return;
   bool alt = down ? AltDown() : altBefore;
@@ -239,14 +333,57 @@ void KeyEvent(SDL_Scancode sc, bool down, bool repeat) {
   s.input.push_back(MakeMsg(Handle(w), message, k.vk, static_cast<LPARAM>(static_cast<int32_t>(lp))));
 }
 
-void PointerEvent(Window* w, UINT mouseMessage) {
-  if (!w || !w->visible) return;
+WPARAM MouseKeys() {
+  const HostInputState& raw = S().raw;
+  WPARAM k = 0;
+  if (raw.buttons[0]) k |= MK_LBUTTON;
+  if (raw.buttons[1]) k |= MK_RBUTTON;
+  if (raw.buttons[2]) k |= MK_MBUTTON;
+  if (ShiftDown()) k |= MK_SHIFT;
+  if (CtrlDown()) k |= MK_CONTROL;
+  return k;
+}
+
+// The pointer over a window: WM_SETCURSOR is sent, then the mouse message is posted to the input queue
+// with the client position, as on the original platform (moves waiting in the queue merge into one).
+void PointerMessage(Window* w, UINT mouseMessage) {
+  if (!w || !w->visible || w->minimised) return;
+  State& s = S();
   Sent m{Handle(w), WM_SETCURSOR, reinterpret_cast<WPARAM>(Handle(w)),
          static_cast<LPARAM>(MAKEWPARAM(HTCLIENT, static_cast<WORD>(mouseMessage)))};
-  std::deque<Sent>& q = S().sent;
   // Moves between two message requests need the pointer's shape set only once.
-  if (!q.empty() && q.back().hwnd == m.hwnd && q.back().message == m.message && q.back().lParam == m.lParam) return;
-  q.push_back(m);
+  if (s.sent.empty() || s.sent.back().hwnd != m.hwnd || s.sent.back().message != m.message ||
+      s.sent.back().lParam != m.lParam)
+    s.sent.push_back(m);
+  const POINT origin = Origin(w);
+  const LPARAM pos = MAKELPARAM(static_cast<WORD>(s.pointer.x - origin.x), static_cast<WORD>(s.pointer.y - origin.y));
+  if (mouseMessage == WM_MOUSEMOVE && !s.input.empty() && s.input.back().message == WM_MOUSEMOVE &&
+      s.input.back().hwnd == Handle(w)) {
+    s.input.back() = MakeMsg(Handle(w), WM_MOUSEMOVE, MouseKeys(), pos);
+    return;
+  }
+  s.input.push_back(MakeMsg(Handle(w), mouseMessage, MouseKeys(), pos));
+}
+
+// A pointer position reported in window pixels becomes the screen pointer: the window's position plus
+// the client coordinates under it.
+void TrackPointer(Window* w, int hx, int hy) {
+  const POINT c = HostToClient(w, hx, hy), origin = Origin(w);
+  S().pointer = POINT{origin.x + c.x, origin.y + c.y};
+}
+
+void AddMotion(Window* w, int dx, int dy) {
+  State& s = S();
+  double fx = 1, fy = 1;
+  if (w) {
+    const plat::gfx::PictureRect r = Fit(w);
+    fx = static_cast<double>(std::max(w->w, 1)) / r.w;
+    fy = static_cast<double>(std::max(w->h, 1)) / r.h;
+  }
+  s.motionX += dx * fx;
+  s.motionY += dy * fy;
+  s.raw.motionX = static_cast<int64_t>(std::floor(s.motionX));
+  s.raw.motionY = static_cast<int64_t>(std::floor(s.motionY));
 }
 
 int ScreenW() {
@@ -264,57 +401,6 @@ int ScreenH() {
   return kVirtualScreenH;
 }
 
-void MovePointer(int dx, int dy) {
-  State& s = S();
-  s.raw.motionX += dx;
-  s.raw.motionY += dy;
-  if (!s.headless) return;
-  s.pointer.x = std::max(0, std::min(kVirtualScreenW - 1, static_cast<int>(s.pointer.x) + dx));
-  s.pointer.y = std::max(0, std::min(kVirtualScreenH - 1, static_cast<int>(s.pointer.y) + dy));
-}
-
-void ApplyEvent(const HostEvent& e) {
-  State& s = S();
-  Window* main = MainWindow();
-  switch (e.kind) {
-    case HostEvent::Kind::Key:
-      KeyEvent(e.scancode, e.down, e.repeat);
-      break;
-    case HostEvent::Kind::MouseMove:
-      MovePointer(e.x, e.y);
-      PointerEvent(main, WM_MOUSEMOVE);
-      break;
-    case HostEvent::Kind::MouseTo: {
-      POINT now{};
-      GetCursorPos(&now);
-      POINT target{e.x, e.y};
-      if (main) ClientToScreen(Handle(main), &target);
-      MovePointer(target.x - now.x, target.y - now.y);
-      PointerEvent(main, WM_MOUSEMOVE);
-      break;
-    }
-    case HostEvent::Kind::MouseButton:
-      if (e.button >= 0 && e.button < 8) s.raw.buttons[e.button] = e.down ? 0x80 : 0;
-      if (e.down) PointerEvent(main, WM_LBUTTONDOWN);
-      break;
-    case HostEvent::Kind::MouseWheel:
-      s.raw.motionZ += static_cast<int64_t>(e.y) * 120;  // one notch is WHEEL_DELTA
-      break;
-    case HostEvent::Kind::Focus:
-      if (main && !main->minimised) SetActivation(main, e.down, false, false);
-      break;
-    case HostEvent::Kind::Minimise:
-      if (main) SetActivation(main, false, true, false);
-      break;
-    case HostEvent::Kind::Restore:
-      if (main) SetActivation(main, true, false, false);
-      break;
-    case HostEvent::Kind::Close:
-      RequestClose();
-      break;
-  }
-}
-
 int SdlButton(uint8_t b) {
   switch (b) {
     case SDL_BUTTON_LEFT:
@@ -328,71 +414,198 @@ int SdlButton(uint8_t b) {
     case SDL_BUTTON_X2:
       return 4;
     default:
-      return -1;
+      return b >= 6 && b <= 8 ? b - 1 : -1;
   }
 }
 
+uint8_t SdlButtonOf(int button) {
+  static constexpr uint8_t kButtons[8] = {
+      SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1, SDL_BUTTON_X2, 6, 7, 8};
+  return kButtons[button & 7];
+}
+
+UINT ButtonMessage(int button, bool down) {
+  switch (button) {
+    case 0:
+      return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case 1:
+      return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    case 2:
+      return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+    default:
+      return 0;
+  }
+}
+
+void WindowEvent(Window* w, uint8_t event, int data1, int data2) {
+  switch (event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      RequestClose();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      // A minimised window cannot have the keyboard: gaining it means the window is back.
+      SetActivation(w, true, false, false);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      SetActivation(w, false, w->minimised, false);
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      SetActivation(w, false, true, false);
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      if (w->minimised) SetActivation(w, true, false, false);
+      w->needsPaint = true;
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      w->needsPaint = true;
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      w->x = data1;
+      w->y = data2;
+      break;
+    default:
+      break;
+  }
+}
+
+// The one place host input is handled, whether SDL or the script reported it.
 void HandleSdlEvent(const SDL_Event& ev) {
-  HostEvent e;
   switch (ev.type) {
     case SDL_QUIT:
       RequestClose();
       return;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      e.kind = HostEvent::Kind::Key;
-      e.scancode = ev.key.keysym.scancode;
-      e.down = ev.type == SDL_KEYDOWN;
-      e.repeat = ev.key.repeat != 0;
-      ApplyEvent(e);
+      KeyEvent(ev.key.keysym.scancode, ev.type == SDL_KEYDOWN, ev.key.repeat != 0);
       return;
-    case SDL_MOUSEMOTION:
-      MovePointer(ev.motion.xrel, ev.motion.yrel);
-      PointerEvent(FindSdl(ev.motion.windowID), WM_MOUSEMOVE);
+    case SDL_MOUSEMOTION: {
+      Window* w = FindHost(ev.motion.windowID);
+      if (w) TrackPointer(w, ev.motion.x, ev.motion.y);
+      AddMotion(w, ev.motion.xrel, ev.motion.yrel);
+      PointerMessage(w, WM_MOUSEMOVE);
       return;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int b = SdlButton(ev.button.button);
       if (b < 0) return;
-      S().raw.buttons[b] = ev.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
-      if (ev.type == SDL_MOUSEBUTTONDOWN) PointerEvent(FindSdl(ev.button.windowID), WM_LBUTTONDOWN);
+      bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+      Window* w = FindHost(ev.button.windowID);
+      if (w) TrackPointer(w, ev.button.x, ev.button.y);
+      SetButton(b, down);
+      if (UINT m = ButtonMessage(b, down)) PointerMessage(w, m);
       return;
     }
     case SDL_MOUSEWHEEL:
-      S().raw.motionZ += static_cast<int64_t>(ev.wheel.y) * 120;
+      S().raw.motionZ += static_cast<int64_t>(ev.wheel.y) * 120;  // one notch is WHEEL_DELTA
       return;
-    case SDL_WINDOWEVENT: {
-      Window* w = FindSdl(ev.window.windowID);
-      if (!w) return;
-      switch (ev.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          RequestClose();
-          break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          if (!w->minimised) SetActivation(w, true, false, false);
-          break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          SetActivation(w, false, w->minimised, false);
-          break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-          SetActivation(w, false, true, false);
-          break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-          if (w->minimised) SetActivation(w, true, false, false);
-          break;
-        case SDL_WINDOWEVENT_MOVED:
-          w->x = ev.window.data1;
-          w->y = ev.window.data2;
-          break;
-        default:
-          break;
-      }
+    case SDL_WINDOWEVENT:
+      if (Window* w = FindHost(ev.window.windowID)) WindowEvent(w, ev.window.event, ev.window.data1, ev.window.data2);
       return;
-    }
     default:
       return;
   }
+}
+
+void DrainSdlQueue() {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) HandleSdlEvent(ev);
+}
+
+// A script or test event as the SDL event a real window would deliver. Headless, the pointer stays on the
+// virtual screen; relative motion is reported as asked, as a mouse reports it at a screen's edge.
+SDL_Event ToSdlEvent(const HostEvent& e) {
+  State& s = S();
+  Window* main = MainWindow();
+  const uint32_t id = main ? main->hostId : 0;
+  SDL_Event ev{};
+  auto pointerInHost = [&](POINT screen, int* hx, int* hy) {
+    *hx = screen.x;
+    *hy = screen.y;
+    if (!main) return;
+    const POINT origin = Origin(main);
+    ClientToHost(main, screen.x - origin.x, screen.y - origin.y, hx, hy);
+  };
+  switch (e.kind) {
+    case HostEvent::Kind::Key:
+      ev.type = e.down ? SDL_KEYDOWN : SDL_KEYUP;
+      ev.key.windowID = id;
+      ev.key.state = e.down ? SDL_PRESSED : SDL_RELEASED;
+      ev.key.repeat = e.repeat ? 1 : 0;
+      ev.key.keysym.scancode = e.scancode;
+      break;
+    case HostEvent::Kind::MouseMove:
+    case HostEvent::Kind::MouseTo: {
+      POINT target = s.pointer;
+      if (e.kind == HostEvent::Kind::MouseMove) {
+        target.x += e.x;
+        target.y += e.y;
+      } else {
+        target = POINT{e.x, e.y};
+        if (main) ClientToScreen(Handle(main), &target);
+      }
+      if (s.headless) {
+        target.x = std::max(0, std::min(kVirtualScreenW - 1, static_cast<int>(target.x)));
+        target.y = std::max(0, std::min(kVirtualScreenH - 1, static_cast<int>(target.y)));
+      }
+      int fromX, fromY, toX, toY;
+      pointerInHost(s.pointer, &fromX, &fromY);
+      pointerInHost(target, &toX, &toY);
+      ev.type = SDL_MOUSEMOTION;
+      ev.motion.windowID = id;
+      ev.motion.x = toX;
+      ev.motion.y = toY;
+      const bool raw = e.kind == HostEvent::Kind::MouseMove && s.headless;
+      ev.motion.xrel = raw ? e.x : toX - fromX;
+      ev.motion.yrel = raw ? e.y : toY - fromY;
+      if (!main) s.pointer = target;  // no window to report the position through
+      break;
+    }
+    case HostEvent::Kind::MouseButton: {
+      ev.type = e.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+      ev.button.windowID = id;
+      ev.button.button = SdlButtonOf(e.button);
+      ev.button.state = e.down ? SDL_PRESSED : SDL_RELEASED;
+      ev.button.clicks = 1;
+      int hx, hy;
+      pointerInHost(s.pointer, &hx, &hy);
+      ev.button.x = hx;
+      ev.button.y = hy;
+      break;
+    }
+    case HostEvent::Kind::MouseWheel:
+      ev.type = SDL_MOUSEWHEEL;
+      ev.wheel.windowID = id;
+      ev.wheel.y = e.y;
+      break;
+    case HostEvent::Kind::Focus:
+    case HostEvent::Kind::Minimise:
+    case HostEvent::Kind::Restore:
+    case HostEvent::Kind::Close:
+      ev.type = SDL_WINDOWEVENT;
+      ev.window.windowID = id;
+      ev.window.event = e.kind == HostEvent::Kind::Focus
+                            ? (e.down ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST)
+                        : e.kind == HostEvent::Kind::Minimise ? SDL_WINDOWEVENT_MINIMIZED
+                        : e.kind == HostEvent::Kind::Restore  ? SDL_WINDOWEVENT_RESTORED
+                                                              : SDL_WINDOWEVENT_CLOSE;
+      if (e.kind == HostEvent::Kind::Close && !main) ev.type = SDL_QUIT;
+      break;
+  }
+  return ev;
+}
+
+// Pushed and handled at once, so the next event of a script converts from the state this one left.
+void Deliver(const HostEvent& e) {
+  SDL_Event ev = ToSdlEvent(e);
+  if (!EnsureSdlEvents() || SDL_PushEvent(&ev) != 1) {
+    HandleSdlEvent(ev);
+    return;
+  }
+  DrainSdlQueue();
 }
 
 // Headless: events whose frame has been reached. `upTo` < 0 takes the next frame's events whatever it is
@@ -403,7 +616,7 @@ bool DeliverScript(long upTo) {
   long limit = upTo < 0 ? s.script[s.scriptNext].frame : upTo;
   bool any = false;
   while (s.scriptNext < s.script.size() && s.script[s.scriptNext].frame <= limit) {
-    ApplyEvent(s.script[s.scriptNext++].event);
+    Deliver(s.script[s.scriptNext++].event);
     any = true;
   }
   return any;
@@ -470,6 +683,18 @@ bool TakeFrom(std::deque<MSG>& q, MSG* out, HWND filter, bool remove) {
   return false;
 }
 
+// WM_PAINT comes when nothing else waits. Taking it counts as painting, so a loop that only empties the
+// queue cannot be held up by it.
+bool TakePaint(MSG* out, HWND filter, bool remove) {
+  for (auto& w : S().windows) {
+    if (!w->needsPaint || !w->visible || w->minimised || (filter && filter != Handle(w.get()))) continue;
+    *out = MakeMsg(Handle(w.get()), WM_PAINT, 0, 0);
+    if (remove) w->needsPaint = false;
+    return true;
+  }
+  return false;
+}
+
 bool Take(MSG* out, HWND filter, bool remove) {
   State& s = S();
   if (TakeFrom(s.posted, out, filter, remove)) return true;
@@ -478,7 +703,7 @@ bool Take(MSG* out, HWND filter, bool remove) {
     if (remove) s.quitPending = false;
     return true;
   }
-  return TakeFrom(s.input, out, filter, remove);
+  return TakeFrom(s.input, out, filter, remove) || TakePaint(out, filter, remove);
 }
 
 bool FilterSupported(HWND hwnd, UINT fmin, UINT fmax) {
@@ -504,16 +729,15 @@ void PumpHostEvents() {
   CatchUpWithDevice();
   if (s.headless) {
     DeliverScript(s.presented);
+    if (s.sdlEvents) DrainSdlQueue();
     return;
   }
-  if (!s.sdlVideo) return;
-  SDL_Event ev;
-  while (SDL_PollEvent(&ev)) HandleSdlEvent(ev);
+  if (s.sdlVideo) DrainSdlQueue();
 }
 
 void InjectHostEvent(const HostEvent& e) {
   Configure();
-  ApplyEvent(e);
+  Deliver(e);
 }
 
 const HostInputState& HostInput() { return S().raw; }
@@ -528,13 +752,19 @@ uint32_t DeactivationCount(HWND hwnd) {
   return w ? w->deactivations : 0;
 }
 
-void SetRelativeMouse(HWND, bool on) {
+void SetExclusiveMouse(HWND hwnd, bool on) {
   State& s = S();
-  s.relative = on;
-  if (s.sdlVideo) SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+  s.exclusive = on;
+  if (Window* w = Find(hwnd); w && w->sdl) SDL_SetWindowGrab(w->sdl, on ? SDL_TRUE : SDL_FALSE);
+  ApplyCursor();
 }
 
-bool RelativeMouse() { return S().relative; }
+bool ExclusiveMouse() { return S().exclusive; }
+
+int WindowScale(int usableW, int usableH, int width, int height) {
+  if (width <= 0 || height <= 0) return 1;
+  return std::max(1, std::min(usableW / width, usableH / height));
+}
 
 void OnFramePresented() {
   Configure();
@@ -554,11 +784,11 @@ void FrameDone() {
   }
 }
 
-// Frames the device presented since the last look, one at a time, so every frame's script lines and the
+// Frames the device counted since the last look, one at a time, so every frame's script lines and the
 // frame limit apply in order.
 void CatchUpWithDevice() {
   State& s = S();
-  long frames = plat::gfx::PresentedFrameCount();
+  long frames = plat::gfx::FrameCount();
   if (frames < s.deviceFramesSeen) s.deviceFramesSeen = frames;  // the device's count was reset
   while (s.deviceFramesSeen < frames) {
     ++s.deviceFramesSeen;
@@ -582,14 +812,16 @@ bool Headless() {
 
 void ResetForTests() {
   State& s = S();
-  if (s.relative && s.sdlVideo) SDL_SetRelativeMouseMode(SDL_FALSE);
+  if (s.exclusive) SetExclusiveMouse(nullptr, false);
   for (auto& w : s.windows)
     if (w->sdl) SDL_DestroyWindow(w->sdl);
-  bool sdlVideo = s.sdlVideo;
+  bool sdlVideo = s.sdlVideo, sdlEvents = s.sdlEvents;
   SDL_Cursor* arrow = s.arrow;
+  if (sdlEvents) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   s.~State();
   new (&s) State();
   s.sdlVideo = sdlVideo;
+  s.sdlEvents = sdlEvents;
   s.arrow = arrow;
   g_signalClose = 0;
   plat::env::ResetForTests();
@@ -682,25 +914,44 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR windowName, DWORD style, in
   w->w = width;
   w->h = height;
   if (s.headless) {
-    if (!LoadScript()) return nullptr;
+    if (!LoadScript() || !EnsureSdlEvents()) return nullptr;
+    w->hostId = s.nextHeadlessId++;
+    w->hostW = width;
+    w->hostH = height;
   } else {
     if (!EnsureSdlVideo()) return nullptr;
-    // The host's decorations lie outside the client area, so the client is the whole window.
+    // The host's decorations lie outside the client area, so the client is the whole window. A framed
+    // window can be resized and opens at the largest whole multiple of its size that the desktop holds.
     uint32_t flags = (style & WS_VISIBLE) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-    if (style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
-    w->sdl = SDL_CreateWindow(windowName ? windowName : "", x, y, std::max(width, 1), std::max(height, 1), flags);
+    if (style & WS_POPUP) {
+      flags |= SDL_WINDOW_BORDERLESS;
+    } else {
+      flags |= SDL_WINDOW_RESIZABLE;
+      SDL_Rect usable{};
+      if (width > 0 && height > 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        w->scale = WindowScale(usable.w, usable.h, width, height);
+    }
+    w->sdl = SDL_CreateWindow(windowName ? windowName : "", x, y, std::max(width * w->scale, 1),
+                              std::max(height * w->scale, 1), flags);
     if (!w->sdl) {
       std::fprintf(stderr, "CreateWindowEx: %s\n", SDL_GetError());
       return nullptr;
     }
+    w->hostId = SDL_GetWindowID(w->sdl);
     SDL_StopTextInput();  // characters come from our own layout table
     s.capsLock = (SDL_GetModState() & KMOD_CAPS) != 0;
+    // Until the first pointer event the pointer is where the desktop has it.
+    int gx = 0, gy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    const POINT origin = Origin(w.get());
+    TrackPointer(w.get(), gx - origin.x, gy - origin.y);
   }
   InstallSignalHandlers();
   Window* raw = w.get();
   s.windows.push_back(std::move(w));
   if (style & WS_VISIBLE) {
     raw->visible = true;
+    raw->needsPaint = true;
     SetActivation(raw, true, false, true);
   }
   return Handle(raw);
@@ -736,6 +987,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
     return FALSE;
   }
   BOOL wasVisible = w->visible ? TRUE : FALSE;
+  if (!w->visible) w->needsPaint = true;
   w->visible = true;
   if (w->sdl) {
     SDL_ShowWindow(w->sdl);
@@ -747,14 +999,18 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
   return wasVisible;
 }
 
-BOOL UpdateWindow(HWND hwnd) { return Find(hwnd) ? TRUE : FALSE; }
+BOOL UpdateWindow(HWND hwnd) {
+  Window* w = Find(hwnd);
+  if (!w) return FALSE;
+  if (w->needsPaint && w->visible && !w->minimised) Send(hwnd, WM_PAINT, 0, 0);
+  return TRUE;
+}
 
+// The client area is measured in the pixels of the picture shown in it, whatever the host window's size.
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
   Window* w = Find(hwnd);
   if (!w || !rect) return FALSE;
-  int cw = w->w, ch = w->h;
-  if (w->sdl) SDL_GetWindowSize(w->sdl, &cw, &ch);
-  *rect = RECT{0, 0, cw, ch};
+  *rect = RECT{0, 0, w->w, w->h};
   return TRUE;
 }
 
@@ -765,9 +1021,11 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
   w->y = y;
   w->w = width;
   w->h = height;
+  w->hostW = width * w->scale;
+  w->hostH = height * w->scale;
   if (w->sdl) {
     SDL_SetWindowPosition(w->sdl, x, y);
-    SDL_SetWindowSize(w->sdl, std::max(width, 1), std::max(height, 1));
+    SDL_SetWindowSize(w->sdl, std::max(w->hostW, 1), std::max(w->hostH, 1));
   }
   return TRUE;
 }
@@ -775,20 +1033,18 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL) {
 BOOL ScreenToClient(HWND hwnd, POINT* p) {
   Window* w = Find(hwnd);
   if (!w || !p) return FALSE;
-  int x = w->x, y = w->y;
-  if (w->sdl) SDL_GetWindowPosition(w->sdl, &x, &y);
-  p->x -= x;
-  p->y -= y;
+  const POINT origin = Origin(w);
+  p->x -= origin.x;
+  p->y -= origin.y;
   return TRUE;
 }
 
 BOOL ClientToScreen(HWND hwnd, POINT* p) {
   Window* w = Find(hwnd);
   if (!w || !p) return FALSE;
-  int x = w->x, y = w->y;
-  if (w->sdl) SDL_GetWindowPosition(w->sdl, &x, &y);
-  p->x += x;
-  p->y += y;
+  const POINT origin = Origin(w);
+  p->x += origin.x;
+  p->y += origin.y;
   return TRUE;
 }
 
@@ -872,6 +1128,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETCURSOR:
       if (LOWORD(static_cast<uintptr_t>(lParam)) == HTCLIENT && w->classCursor) SetCursor(w->classCursor);
       return FALSE;
+    case WM_PAINT:
+      w->needsPaint = false;  // painted: the window is valid again
+      return 0;
     default:
       return 0;
   }
@@ -900,16 +1159,11 @@ HCURSOR SetCursor(HCURSOR cursor) {
   return previous;
 }
 
+// Where the last pointer event put the pointer: read from the same events as the buttons, so a press is
+// always seen where it happened.
 BOOL GetCursorPos(POINT* p) {
   if (!p) return FALSE;
-  State& s = S();
-  if (!s.headless && s.sdlVideo) {
-    int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    *p = POINT{x, y};
-    return TRUE;
-  }
-  *p = s.pointer;
+  *p = S().pointer;
   return TRUE;
 }
 

@@ -61,10 +61,10 @@ TEST_F(ScreensTest, PlainLayoutPiecesAndIgnoredSteps) {
   EXPECT_EQ(At(247, 284), 0xFFFFC000u);
   EXPECT_EQ(At(247 + 25 * 11 + 19, 293), 0xFFFFC000u);  // the twelfth piece
   EXPECT_EQ(At(247 + 20, 284), 0xFF203040u);            // the gap between pieces
-  long before = plat::gfx::PresentedFrameCount();
+  long before = plat::gfx::FrameCount();
   SetLoadingStep(0);
   SetLoadingStep(13);
-  EXPECT_EQ(plat::gfx::PresentedFrameCount(), before);
+  EXPECT_EQ(plat::gfx::FrameCount(), before);
   EXPECT_EQ(LoadingStep, 12);
   SetLoadingStep(2);
   EXPECT_EQ(At(247 + 50, 284), 0xFF203040u);  // only two pieces now
@@ -139,12 +139,12 @@ TEST_F(ScreensTest, HeldKeySkipsEveryScreenAtItsFirstFrameAndFlushesMessages) {
   EXPECT_EQ(logo.GetHoldTime(1), INT32_MAX);  // a hold beyond the 32-bit range is the longest one
   MSG msg;
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));  // the key's own message waits
-  long framesBefore = plat::gfx::PresentedFrameCount();
+  long framesBefore = plat::gfx::FrameCount();
   uint32_t start = timeGetTime();
   logo.Run();
   uint32_t elapsed = timeGetTime() - start;
   // Per screen: the half-second wait, one fade-in frame, the frame after it and the black frame.
-  EXPECT_EQ(plat::gfx::PresentedFrameCount() - framesBefore, 6);
+  EXPECT_EQ(plat::gfx::FrameCount() - framesBefore, 6);
   EXPECT_GE(elapsed, 500u + 2 * 500u);
   EXPECT_LT(elapsed, 3000u);
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));  // removed, not dispatched

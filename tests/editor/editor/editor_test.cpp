@@ -6,12 +6,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "engine/GE_Input.h"
 #include "engine/GE_Timer.h"
 #include "gameplay/GameLoop.h"
+#include "platform/win/host.h"
 #include "tests/support/headless.h"
 #include "world/AppState.h"
 #include "world/Grid.h"
@@ -231,21 +233,26 @@ class EditorFixture : public ::testing::Test {
   // A screen point inside fine cell (col, row), the camera at 0; the picking formulas count rows from 4 above.
   static int PX(int col, int row) { return 16 * (col + row - 4) + 16; }
   static int PY(int col, int row) { return 8 * (ObjectGridSize + row - 4 - col); }
-  // One editor frame with the mouse moved by (dx, dy) device units and the given buttons held.
-  void Frame(int dx, int dy, bool left, bool right = false) {
+  // The system pointer to (x, y) of the client area, where the editor's pointer follows it.
+  static void PointTo(int x, int y) {
+    plat::win::HostEvent to;
+    to.kind = plat::win::HostEvent::Kind::MouseTo;
+    to.x = x;
+    to.y = y;
+    plat::win::InjectHostEvent(to);
+  }
+  // One editor frame with the given buttons held.
+  void Frame(bool left, bool right = false) {
     mouse.Next = DIMOUSESTATE2{};
-    mouse.Next.lX = dx;
-    mouse.Next.lY = dy;
     mouse.Next.rgbButtons[0] = left ? 0x80 : 0;
     mouse.Next.rgbButtons[1] = right ? 0x80 : 0;
     editor->Update();
   }
-  // Moves the cursor to (x, y) and clicks there: press in one frame, release in the next.
+  // Moves the pointer to (x, y) and clicks there: press in one frame, release in the next.
   void ClickAt(int x, int y) {
-    CursorX = x;
-    CursorY = y;
-    Frame(0, 0, true);
-    Frame(0, 0, false);
+    PointTo(x, y);
+    Frame(true);
+    Frame(false);
   }
   // Fills slots 0 .. count-1 with piles of i + 1 bars on cells (i + 5, i + 6), gold and silver in turn.
   void Piles(int count) {
@@ -518,27 +525,31 @@ TEST_F(EditorFixture, PaintPointIsTheInterfaceRectCentre) {
   EXPECT_EQ(Code(6, 6), 21);
 }
 
-TEST_F(EditorFixture, MouseMovesClampsAndActsOnRelease) {
-  CursorX = 400;
-  CursorY = 300;
-  Frame(10, -5, false);
+TEST_F(EditorFixture, PointerFollowsTheSystemPointerClampedAndActsOnRelease) {
+  PointTo(420, 290);
+  Frame(false);
   EXPECT_EQ(CursorX, 420);
   EXPECT_EQ(CursorY, 290);
-  Frame(1000, 1000, false);
-  EXPECT_EQ(CursorX, 800);
-  EXPECT_EQ(CursorY, 600);
-  Frame(-1000, -1000, false);
-  EXPECT_EQ(CursorX, 0);
-  EXPECT_EQ(CursorY, 0);
+  // Clamped to the screen, both ends included.
+  ScreenWidth = 500;
+  ScreenHeight = 400;
+  for (auto [px, py, wantX, wantY] :
+       {std::tuple{650, 450, 500, 400}, std::tuple{500, 400, 500, 400}, std::tuple{0, 0, 0, 0}}) {
+    PointTo(px, py);
+    Frame(false);
+    EXPECT_EQ(CursorX, wantX) << px;
+    EXPECT_EQ(CursorY, wantY) << py;
+  }
+  ScreenWidth = 800;
+  ScreenHeight = 600;
 
   // The tool after Init is 254: a click writes it into the cell, on release only.
   const int x = PX(6, 6), y = PY(6, 6);
-  CursorX = x;
-  CursorY = y;
-  Frame(0, 0, true);
+  PointTo(x, y);
+  Frame(true);
   EXPECT_EQ(editor->LeftHeld, 1);
   EXPECT_EQ(Code(6, 6), 0);
-  Frame(0, 0, false);
+  Frame(false);
   EXPECT_EQ(Code(6, 6), kToolSelect);
 
   // A release over the panel presses its button instead of painting.
@@ -551,21 +562,19 @@ TEST_F(EditorFixture, MouseMovesClampsAndActsOnRelease) {
 TEST_F(EditorFixture, RightButtonErasesOrSwapsGroundEveryFrame) {
   const int x = PX(6, 6), y = PY(6, 6);
   Code(6, 6) = 21;
-  CursorX = x;
-  CursorY = y;
-  Frame(0, 0, false, true);
+  PointTo(x, y);
+  Frame(false, true);
   EXPECT_EQ(Code(6, 6), 0);
   Code(6, 6) = 21;
-  Frame(0, 0, false, true);
+  Frame(false, true);
   EXPECT_EQ(Code(6, 6), 0);
 
   editor->Tool = 1;  // grass: the right button paints ground
-  CursorX = 256;
-  CursorY = 128;
-  Frame(0, 0, false, true);
+  PointTo(256, 128);
+  Frame(false, true);
   EXPECT_EQ(pGroundMap[2 * 5 + 2], 2);
   editor->Tool = 2;
-  Frame(0, 0, false, true);
+  Frame(false, true);
   EXPECT_EQ(pGroundMap[2 * 5 + 2], 1);
 }
 

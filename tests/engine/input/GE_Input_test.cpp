@@ -117,7 +117,7 @@ TEST_F(InputDevices, InitOpensBothDevicesAndAcquireFollowsTheFlag) {
   EXPECT_EQ(Input.Acquire(TRUE), 0);
   EXPECT_EQ(ReadKeyboard(), DI_OK);
   EXPECT_EQ(ReadMouse(), DI_OK);
-  EXPECT_FALSE(plat::win::RelativeMouse()) << "a window shares the mouse";
+  EXPECT_FALSE(plat::win::ExclusiveMouse()) << "a window shares the mouse";
   EXPECT_EQ(Input.Acquire(FALSE), 0);
   EXPECT_EQ(ReadKeyboard(), DIERR_NOTACQUIRED);
   EXPECT_EQ(ReadMouse(), DIERR_NOTACQUIRED);
@@ -128,9 +128,9 @@ TEST_F(InputDevices, FullScreenTakesTheMouseExclusively) {
   ShowWindow(hwnd_, SW_SHOWDEFAULT);
   ASSERT_EQ(Input.Init(nullptr, hwnd_), 0);
   Input.Acquire(TRUE);
-  EXPECT_TRUE(plat::win::RelativeMouse());
+  EXPECT_TRUE(plat::win::ExclusiveMouse());
   Input.Release();
-  EXPECT_FALSE(plat::win::RelativeMouse());
+  EXPECT_FALSE(plat::win::ExclusiveMouse());
   EXPECT_EQ(pDirectInput, nullptr);
   EXPECT_EQ(pKeyboard, nullptr);
   EXPECT_EQ(pMouse, nullptr);

@@ -14,6 +14,7 @@
 #include "engine/GE_Timer.h"
 #include "gameplay/GameCursor.h"
 #include "platform/env/env.h"
+#include "platform/win/host.h"
 #include "tests/support/headless.h"
 #include "world/AppState.h"
 #include "world/GameShared.h"
@@ -50,9 +51,22 @@ struct MenuCalls {
 };
 MenuCalls Calls;
 
+// The system pointer to (x, y) of the client area (the screen when there is no window).
+void PointTo(int x, int y) {
+  plat::win::HostEvent to;
+  to.kind = plat::win::HostEvent::Kind::MouseTo;
+  to.x = x;
+  to.y = y;
+  plat::win::InjectHostEvent(to);
+}
+
 class CursorTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The pointer lives on the headless virtual screen.
+    setenv("BRINDLEMOOR_HEADLESS", "1", 1);
+    plat::env::ResetForTests();
+    PointTo(400, 300);
     pMouse = &mouse_;
     FullScreen = 1;
     ScreenWidth = 800;
@@ -73,9 +87,17 @@ class CursorTest : public ::testing::Test {
   }
   void TearDown() override { pMouse = nullptr; }
 
-  // One game frame as the game loop runs it: the cursor's update, then its animation pass.
+  // One game frame as the game loop runs it: the cursor's update, then its animation pass. A motion moves
+  // the system pointer and is what the mouse reports.
   void Frame(bool down, double step = 1.0, int dx = 0, int dy = 0) {
     FrameStep = UiStep = step;
+    if (dx || dy) {
+      plat::win::HostEvent move;
+      move.kind = plat::win::HostEvent::Kind::MouseMove;
+      move.x = dx;
+      move.y = dy;
+      plat::win::InjectHostEvent(move);
+    }
     mouse_.State.lX = dx;
     mouse_.State.lY = dy;
     mouse_.State.rgbButtons[0] = down ? 0x80 : 0;
@@ -92,17 +114,20 @@ class CursorTest : public ::testing::Test {
   CGameCursor cursor_;
 };
 
-TEST_F(CursorTest, FullScreenMotionIsDoubledAndClampedToTheScreenInclusive) {
+TEST_F(CursorTest, PointerFollowsTheSystemPointerClampedToTheScreenInFullScreenOnly) {
+  // A screen smaller than the pointer's reach shows the clamp, both ends included.
+  ScreenWidth = 500;
+  ScreenHeight = 400;
   struct Case {
-    int x, y, dx, dy, wantX, wantY;
-  } cases[] = {
-      {400, 300, 5, -3, 410, 294}, {795, 300, 10, 0, 800, 300}, {3, 2, -10, -10, 0, 0}, {10, 595, 0, 4, 10, 600}};
+    int full, x, y, wantX, wantY;
+  } cases[] = {{1, 410, 294, 410, 294}, {1, 650, 300, 500, 300}, {1, 500, 400, 500, 400},
+               {1, 10, 450, 10, 400},   {0, 650, 450, 650, 450}, {1, 0, 0, 0, 0}};
   for (const Case& c : cases) {
-    CursorX = c.x;
-    CursorY = c.y;
-    Frame(false, 1.0, c.dx, c.dy);
-    EXPECT_EQ(CursorX, c.wantX) << c.x << "," << c.y << " by " << c.dx << "," << c.dy;
-    EXPECT_EQ(CursorY, c.wantY) << c.x << "," << c.y << " by " << c.dx << "," << c.dy;
+    FullScreen = c.full;
+    PointTo(c.x, c.y);
+    Frame(false);
+    EXPECT_EQ(CursorX, c.wantX) << c.full << ": " << c.x << "," << c.y;
+    EXPECT_EQ(CursorY, c.wantY) << c.full << ": " << c.x << "," << c.y;
   }
 }
 
@@ -136,7 +161,7 @@ TEST_F(CursorTest, AFailedReadIsAStillMouseWithNoButton) {
   EXPECT_EQ(HitPower, 2) << "the held button reads as released";
   EXPECT_EQ(cursor_.Mouse.lX, 0);
   EXPECT_EQ(cursor_.Mouse.rgbButtons[0], 0);
-  EXPECT_EQ(CursorX, 400);
+  EXPECT_EQ(CursorX, 407) << "the pointer is the system pointer's, not the failed read's";
 }
 
 TEST_F(CursorTest, HitRectanglesComeFromCursorIniWithDefaults) {
@@ -339,7 +364,7 @@ TEST_F(CursorTest, TheMenuGetsMovesPressesAndReleasesThroughItsHooks) {
   Frame(false);
   EXPECT_EQ(cursor_.Kind, kCursorInterface);
   EXPECT_EQ(Calls.Log, (std::vector<std::string>{"move", "move", "down0", "up"}));
-  EXPECT_EQ(Calls.Last.left, 411);  // the moved pointer with the default (-1, -1, 1, 1)
+  EXPECT_EQ(Calls.Last.left, 405);  // the moved pointer with the default (-1, -1, 1, 1)
   EXPECT_EQ(HitPower, -1);
 
   // In the game, presses over a panel go to the interface, which is not set here: nothing happens.

@@ -85,7 +85,7 @@ TEST_F(HeadlessPresentTest, CountsFramesAdvancesTheClockAndCapturesChosenFrames)
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, c, 1.0f, 0);
     ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   }
-  EXPECT_EQ(plat::gfx::PresentedFrameCount(), 3);
+  EXPECT_EQ(plat::gfx::FrameCount(), 3);
   EXPECT_EQ(timeGetTime(), 1000u + 3 * 20);
   EXPECT_FALSE(std::filesystem::exists(dir / "frame_000001.png"));
   for (int n : {2, 3}) {
@@ -136,10 +136,10 @@ class WindowPresentTest : public gfxtest::DeviceTest {
 TEST_F(WindowPresentTest, PresentsIntoTheHostWindowAndLosesTheDeviceInFullScreen) {
   EXPECT_EQ(pp.BackBufferWidth, 640u);  // a windowed back buffer of size 0 takes the client area
   EXPECT_NE(SDL_GetRenderer(g_window), nullptr);
-  long before = plat::gfx::PresentedFrameCount();
+  long before = plat::gfx::FrameCount();
   dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0);
   EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  EXPECT_EQ(plat::gfx::PresentedFrameCount(), before + 1);
+  EXPECT_EQ(plat::gfx::FrameCount(), before + 1);
 
   D3DPRESENT_PARAMETERS full{};
   full.BackBufferWidth = 800;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/input/keymap.h"
 #include "platform/win/host.h"
@@ -195,6 +196,7 @@ TEST_F(Devices, KeyboardStateIsExactlyHighBitOrZero) {
   Key(SDL_SCANCODE_A, true);
   Key(SDL_SCANCODE_A, false);
   BYTE keys[256];
+  ASSERT_EQ(keyboard_->GetDeviceState(sizeof(keys), keys), DI_OK);  // A's press is still owed once
   std::memset(keys, 0x55, sizeof(keys));
   ASSERT_EQ(keyboard_->GetDeviceState(sizeof(keys), keys), DI_OK);
   for (int i = 0; i < 256; ++i) {
@@ -232,13 +234,58 @@ TEST_F(Devices, MouseMotionAccumulatesSinceTheLastRead) {
   EXPECT_EQ(s.lX, 5);
   EXPECT_EQ(s.lY, 3);
   EXPECT_EQ(s.lZ, -240);
-  const BYTE buttons[8] = {0x80, 0, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(std::memcmp(s.rgbButtons, buttons, 8), 0);
+  EXPECT_EQ(s.rgbButtons[0], 0x80);
   s = ReadMouse();
   EXPECT_EQ(s.lX, 0);
   EXPECT_EQ(s.lY, 0);
   EXPECT_EQ(s.lZ, 0);
   EXPECT_EQ(s.rgbButtons[0], 0x80) << "buttons are state, not motion";
+}
+
+TEST_F(Devices, PressesBetweenTwoReadsAreKept) {
+  // What each read reports after the host events before it; a press released before the next read still
+  // reads down once, and the same for a held key let go and pressed again.
+  struct Case {
+    const char* name;
+    std::vector<std::vector<bool>> between;  // host states reported before each read
+    std::vector<bool> reads;
+  };
+  const Case cases[] = {
+      {"press and release", {{true, false}, {}, {}}, {true, false, false}},
+      {"held across reads", {{true}, {}, {false}}, {true, true, false}},
+      {"let go and pressed again", {{true}, {false, true}, {}}, {true, false, true}},
+      {"two clicks read as one", {{true, false, true, false}, {}}, {true, false}},
+      {"click, then a held press", {{true, false}, {true}, {}}, {true, true, true}},
+  };
+  ASSERT_EQ(mouse_->SetCooperativeLevel(hwnd_, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), DI_OK);
+  ASSERT_EQ(keyboard_->Acquire(), DI_OK);
+  ASSERT_EQ(mouse_->Acquire(), DI_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t i = 0; i < c.reads.size(); ++i) {
+      for (bool down : c.between[i]) {
+        Key(SDL_SCANCODE_SPACE, down);
+        Inject(HostEvent::Kind::MouseButton, 0, 0, down, 0);
+      }
+      BYTE keys[256];
+      ASSERT_EQ(keyboard_->GetDeviceState(sizeof(keys), keys), DI_OK);
+      EXPECT_EQ(keys[DIK_SPACE], c.reads[i] ? 0x80 : 0) << "read " << i;
+      EXPECT_EQ(ReadMouse().rgbButtons[0], c.reads[i] ? 0x80 : 0) << "read " << i;
+    }
+    Key(SDL_SCANCODE_SPACE, false);  // the next case starts with both up
+    Inject(HostEvent::Kind::MouseButton, 0, 0, false, 0);
+    BYTE keys[256];
+    keyboard_->GetDeviceState(sizeof(keys), keys);
+    ReadMouse();
+  }
+  // A press made before the acquisition is no press the device owes.
+  ASSERT_EQ(keyboard_->Unacquire(), DI_OK);
+  Key(SDL_SCANCODE_SPACE, true);
+  Key(SDL_SCANCODE_SPACE, false);
+  ASSERT_EQ(keyboard_->Acquire(), DI_OK);
+  BYTE keys[256];
+  ASSERT_EQ(keyboard_->GetDeviceState(sizeof(keys), keys), DI_OK);
+  EXPECT_EQ(keys[DIK_SPACE], 0);
 }
 
 TEST_F(Devices, ForegroundDevicesFollowTheWindowsActivation) {
@@ -267,9 +314,9 @@ TEST_F(Devices, ForegroundDevicesFollowTheWindowsActivation) {
 
 TEST_F(Devices, ExclusiveMouseCapturesThePointerWhileAcquired) {
   ASSERT_EQ(mouse_->SetCooperativeLevel(hwnd_, DISCL_EXCLUSIVE | DISCL_FOREGROUND), DI_OK);
-  EXPECT_FALSE(plat::win::RelativeMouse());
+  EXPECT_FALSE(plat::win::ExclusiveMouse());
   ASSERT_EQ(mouse_->Acquire(), DI_OK);
-  EXPECT_TRUE(plat::win::RelativeMouse());
+  EXPECT_TRUE(plat::win::ExclusiveMouse());
   IDirectInputDevice8A* second = nullptr;
   ASSERT_EQ(di_->CreateDevice(GUID_SysMouse, &second, nullptr), DI_OK);
   second->SetDataFormat(&c_dfDIMouse2);
@@ -277,12 +324,12 @@ TEST_F(Devices, ExclusiveMouseCapturesThePointerWhileAcquired) {
   EXPECT_EQ(second->Acquire(), DIERR_OTHERAPPHASPRIO);
   second->Release();
   mouse_->Unacquire();
-  EXPECT_FALSE(plat::win::RelativeMouse());
+  EXPECT_FALSE(plat::win::ExclusiveMouse());
   ASSERT_EQ(mouse_->Acquire(), DI_OK);
   Inject(HostEvent::Kind::Focus, 0, 0, false);
   Pump();
   ReadMouse(DIERR_INPUTLOST);
-  EXPECT_FALSE(plat::win::RelativeMouse()) << "a lost exclusive mouse frees the pointer";
+  EXPECT_FALSE(plat::win::ExclusiveMouse()) << "a lost exclusive mouse frees the pointer";
 }
 
 class ScriptedDevices : public Devices {

@@ -79,9 +79,11 @@ class HeadlessWindow : public ::testing::Test {
     EXPECT_NE(h, nullptr);
     return h;
   }
+  // Shown and painted, as the game's start-up does.
   HWND MakeShown() {
     HWND h = Make();
     ShowWindow(h, SW_SHOWDEFAULT);
+    UpdateWindow(h);
     g_log.clear();
     return h;
   }
@@ -142,23 +144,32 @@ TEST_F(HeadlessWindow, HostActivationChangesReachTheProcedureInsideMessageCalls)
     std::vector<bool> focus;  // for Focus events, in order
     std::vector<WPARAM> expected;
     bool foreground;
+    bool repaint;  // the window came back and a WM_PAINT waits, so a wait for messages ends
   };
   using K = HostEvent::Kind;
   const Case cases[] = {
-      {"minimise", {K::Minimise}, {}, {Activate(WA_INACTIVE, 1)}, false},
+      {"minimise", {K::Minimise}, {}, {Activate(WA_INACTIVE, 1)}, false, false},
       {"minimise then restore",
        {K::Minimise, K::Restore},
        {},
        {Activate(WA_INACTIVE, 1), Activate(WA_ACTIVE, 0)},
+       true,
        true},
-      {"focus lost keeps the window unminimised", {K::Focus}, {false}, {Activate(WA_INACTIVE, 0)}, false},
+      {"focus regained while minimised restores",
+       {K::Minimise, K::Focus},
+       {true},
+       {Activate(WA_INACTIVE, 1), Activate(WA_ACTIVE, 0)},
+       true,
+       true},
+      {"focus lost keeps the window unminimised", {K::Focus}, {false}, {Activate(WA_INACTIVE, 0)}, false, false},
       {"focus lost and gained",
        {K::Focus, K::Focus},
        {false, true},
        {Activate(WA_INACTIVE, 0), Activate(WA_ACTIVE, 0)},
-       true},
-      {"repeated minimise reports once", {K::Minimise, K::Minimise}, {}, {Activate(WA_INACTIVE, 1)}, false},
-      {"restore of an active window reports nothing", {K::Restore}, {}, {}, true},
+       true,
+       false},
+      {"repeated minimise reports once", {K::Minimise, K::Minimise}, {}, {Activate(WA_INACTIVE, 1)}, false, false},
+      {"restore of an active window only repaints", {K::Restore}, {}, {}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,7 +179,10 @@ TEST_F(HeadlessWindow, HostActivationChangesReachTheProcedureInsideMessageCalls)
     for (K k : c.events) plat::win::InjectHostEvent(Simple(k, k == K::Focus ? c.focus[f++] : false));
     EXPECT_TRUE(Activations().empty()) << "delivered outside a message call";
     MSG m;
-    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    const bool got = PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
+    EXPECT_EQ(got, c.repaint);
+    if (got) EXPECT_EQ(m.message, WM_PAINT);
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) << "taking WM_PAINT counts as painting";
     EXPECT_EQ(Activations(), c.expected);
     EXPECT_EQ(plat::win::IsForeground(h), c.foreground);
   }
@@ -379,9 +393,11 @@ TEST_F(HeadlessWindow, PointerVisibilityFollowsCountAndShape) {
   move.x = 3;
   plat::win::InjectHostEvent(move);
   Drain();
-  ASSERT_FALSE(g_log.empty());
-  EXPECT_EQ(g_log.back().message, WM_SETCURSOR);
-  EXPECT_EQ(LOWORD(static_cast<uintptr_t>(g_log.back().lParam)), HTCLIENT);
+  ASSERT_EQ(g_log.size(), 2u);
+  EXPECT_EQ(g_log[0].message, WM_SETCURSOR);
+  EXPECT_EQ(LOWORD(static_cast<uintptr_t>(g_log[0].lParam)), HTCLIENT);
+  EXPECT_EQ(HIWORD(static_cast<uintptr_t>(g_log[0].lParam)), WM_MOUSEMOVE);
+  EXPECT_EQ(g_log[1].message, WM_MOUSEMOVE);
   EXPECT_FALSE(plat::win::CursorShown());
   HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
   EXPECT_NE(arrow, nullptr);
