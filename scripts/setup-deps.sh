@@ -8,7 +8,7 @@ PACKAGES=(
   libvorbis-dev libpng-dev libjpeg-dev zlib1g-dev
   libcairo2-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth libx11-dev libxtst-dev
   desktop-file-utils appstream dpkg-dev file
 )
 missing=()

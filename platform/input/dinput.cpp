@@ -17,9 +17,9 @@ constexpr HRESULT kPointer = static_cast<HRESULT>(0x80004003u);  // E_POINTER
 LONG Clamp(int64_t v) { return static_cast<LONG>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v); }
 
 // Immediate state that keeps short presses: a key or button pressed and released again between two
-// reads (a quick click, a tap, a tool's click) reads down once and up at the next read, and the same for
-// a release and press between two reads. Without it such a press would never be seen by a game that
-// polls once a frame.
+// frames' reads (a quick click, a tap, a tool's click) reads down through the next frame and up in the
+// one after, and the same for a release and press. Without it such a press would never be seen by a game
+// that polls once a frame; it lasts the whole frame because a frame may read a device more than once.
 template <size_t N>
 class Latch {
  public:
@@ -27,14 +27,23 @@ class Latch {
     for (size_t i = 0; i < N; ++i) {
       reported_[i] = state[i];
       seen_[i] = changes[i];
+      between_[i] = false;
     }
   }
-  void Read(const uint8_t (&state)[N], const uint32_t (&changes)[N], uint8_t* out) {
+  void Read(const uint8_t (&state)[N], const uint32_t (&changes)[N], long frame, uint8_t* out) {
     for (size_t i = 0; i < N; ++i) {
       uint8_t now = state[i];
-      // An even number of changes ended where the last read stood: report the state between them once.
       const uint32_t n = changes[i] - seen_[i];
-      if (n != 0 && n % 2 == 0 && now == reported_[i]) now = now ? 0 : 0x80;
+      if (n == 0 && between_[i] && frame == betweenFrame_[i]) {
+        now = reported_[i];  // the state between the changes holds for the rest of its frame
+      } else if (n != 0 && n % 2 == 0 && now == reported_[i]) {
+        // An even number of changes ended where the last read stood: report the state between them.
+        now = now ? 0 : 0x80;
+        between_[i] = true;
+        betweenFrame_[i] = frame;
+      } else {
+        between_[i] = false;
+      }
       seen_[i] = changes[i];
       reported_[i] = now;
       out[i] = now;
@@ -44,6 +53,8 @@ class Latch {
  private:
   uint8_t reported_[N] = {};
   uint32_t seen_[N] = {};
+  bool between_[N] = {};
+  long betweenFrame_[N] = {};
 };
 
 class Device;
@@ -133,7 +144,7 @@ class Device final : public IDirectInputDevice8A {
     }
     const plat::win::HostInputState& in = plat::win::HostInput();
     if (keyboard_) {
-      keys_.Read(in.keys, in.keyChanges, static_cast<BYTE*>(data));
+      keys_.Read(in.keys, in.keyChanges, plat::win::PresentedFrames(), static_cast<BYTE*>(data));
       return DI_OK;
     }
     DIMOUSESTATE2 m{};
@@ -143,7 +154,7 @@ class Device final : public IDirectInputDevice8A {
     baseX_ = in.motionX;
     baseY_ = in.motionY;
     baseZ_ = in.motionZ;
-    buttons_.Read(in.buttons, in.buttonChanges, m.rgbButtons);
+    buttons_.Read(in.buttons, in.buttonChanges, plat::win::PresentedFrames(), m.rgbButtons);
     std::memcpy(data, &m, sizeof(m));
     return DI_OK;
   }

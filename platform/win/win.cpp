@@ -96,6 +96,11 @@ struct State {
   bool sdlVideo = false;
   bool sdlEvents = false;
   SDL_Cursor* arrow = nullptr;
+  // Mouse events after a button change wait for the next frame, so each press and release is seen by a
+  // frame at the place it happened, however quickly a tool or a tap follows it with a move.
+  std::deque<SDL_Event> mouseLater;
+  long mouseHeldFrame = -1;
+  POINT laterPointer{};  // where the last mouse event converted from the script puts the pointer
   bool exclusive = false;
   bool filterWarned = false;
 };
@@ -510,9 +515,36 @@ void HandleSdlEvent(const SDL_Event& ev) {
   }
 }
 
+bool IsMouse(const SDL_Event& ev) {
+  return ev.type == SDL_MOUSEMOTION || ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP ||
+         ev.type == SDL_MOUSEWHEEL;
+}
+
+void HandleInOrder(const SDL_Event& ev) {
+  State& s = S();
+  if (IsMouse(ev) && (s.mouseHeldFrame == s.presented || !s.mouseLater.empty())) {
+    s.mouseLater.push_back(ev);
+    return;
+  }
+  HandleSdlEvent(ev);
+  if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) s.mouseHeldFrame = s.presented;
+}
+
+// Mouse events held back by a button change in an earlier frame.
+void ReleaseMouseLater() {
+  State& s = S();
+  while (!s.mouseLater.empty() && s.mouseHeldFrame != s.presented) {
+    const SDL_Event ev = s.mouseLater.front();
+    s.mouseLater.pop_front();
+    HandleSdlEvent(ev);
+    if (ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) s.mouseHeldFrame = s.presented;
+  }
+}
+
 void DrainSdlQueue() {
+  ReleaseMouseLater();
   SDL_Event ev;
-  while (SDL_PollEvent(&ev)) HandleSdlEvent(ev);
+  while (SDL_PollEvent(&ev)) HandleInOrder(ev);
 }
 
 // A script or test event as the SDL event a real window would deliver. Headless, the pointer stays on the
@@ -522,6 +554,8 @@ SDL_Event ToSdlEvent(const HostEvent& e) {
   Window* main = MainWindow();
   const uint32_t id = main ? main->hostId : 0;
   SDL_Event ev{};
+  // Events still held back have not moved the pointer yet; the next one starts where they leave it.
+  const POINT from = s.mouseLater.empty() ? s.pointer : s.laterPointer;
   auto pointerInHost = [&](POINT screen, int* hx, int* hy) {
     *hx = screen.x;
     *hy = screen.y;
@@ -539,7 +573,7 @@ SDL_Event ToSdlEvent(const HostEvent& e) {
       break;
     case HostEvent::Kind::MouseMove:
     case HostEvent::Kind::MouseTo: {
-      POINT target = s.pointer;
+      POINT target = from;
       if (e.kind == HostEvent::Kind::MouseMove) {
         target.x += e.x;
         target.y += e.y;
@@ -552,7 +586,7 @@ SDL_Event ToSdlEvent(const HostEvent& e) {
         target.y = std::max(0, std::min(kVirtualScreenH - 1, static_cast<int>(target.y)));
       }
       int fromX, fromY, toX, toY;
-      pointerInHost(s.pointer, &fromX, &fromY);
+      pointerInHost(from, &fromX, &fromY);
       pointerInHost(target, &toX, &toY);
       ev.type = SDL_MOUSEMOTION;
       ev.motion.windowID = id;
@@ -562,6 +596,7 @@ SDL_Event ToSdlEvent(const HostEvent& e) {
       ev.motion.xrel = raw ? e.x : toX - fromX;
       ev.motion.yrel = raw ? e.y : toY - fromY;
       if (!main) s.pointer = target;  // no window to report the position through
+      s.laterPointer = target;
       break;
     }
     case HostEvent::Kind::MouseButton: {
@@ -571,7 +606,8 @@ SDL_Event ToSdlEvent(const HostEvent& e) {
       ev.button.state = e.down ? SDL_PRESSED : SDL_RELEASED;
       ev.button.clicks = 1;
       int hx, hy;
-      pointerInHost(s.pointer, &hx, &hy);
+      pointerInHost(from, &hx, &hy);
+      s.laterPointer = from;
       ev.button.x = hx;
       ev.button.y = hy;
       break;
@@ -602,7 +638,7 @@ SDL_Event ToSdlEvent(const HostEvent& e) {
 void Deliver(const HostEvent& e) {
   SDL_Event ev = ToSdlEvent(e);
   if (!EnsureSdlEvents() || SDL_PushEvent(&ev) != 1) {
-    HandleSdlEvent(ev);
+    HandleInOrder(ev);
     return;
   }
   DrainSdlQueue();
@@ -1084,7 +1120,7 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
       continue;
     }
     SDL_Event ev;
-    if (SDL_WaitEventTimeout(&ev, 50)) HandleSdlEvent(ev);
+    if (SDL_WaitEventTimeout(&ev, 50)) HandleInOrder(ev);
   }
 }
 

@@ -100,20 +100,22 @@ class PlaythroughTest : public ::testing::Test {
   };
 
   // Runs the game on the generated game folder with a fresh settings folder; `captures` lists frame numbers.
-  Result Play(const std::string& script, long frames, const std::string& captures) {
+  // `config`, when given, is the settings folder's Config.ini. A run that hangs is ended after five minutes.
+  Result Play(const std::string& script, long frames, const std::string& captures, const std::string& config = "") {
     Result r;
     const stdfs::path run = dir / ("run" + std::to_string(runs++));
     r.shots = run / "shots";
     r.settings = run / "settings";
     stdfs::create_directories(r.shots);
-    stdfs::create_directories(r.settings);
+    stdfs::create_directories(r.settings / "Corvendelle" / "Plunkerbay");
+    if (!config.empty()) std::ofstream(r.settings / "Corvendelle" / "Plunkerbay" / "Config.ini") << config;
     std::ofstream(run / "input.txt", std::ios::binary) << script;
-    const std::string cmd = "env BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_ROOT='" BM_BINARY_DIR
-                            "/game' BRINDLEMOOR_SETTINGS='" +
-                            r.settings.string() + "' BRINDLEMOOR_FRAMES=" + std::to_string(frames) +
-                            " BRINDLEMOOR_INPUT='" + (run / "input.txt").string() + "' BRINDLEMOOR_CAPTURE='" +
-                            r.shots.string() + "' BRINDLEMOOR_CAPTURE_FRAMES=" + captures +
-                            " '" BM_BINARY_DIR "/game/brindlemoor' 2>'" + (run / "stderr.txt").string() + "'";
+    const std::string cmd =
+        "env BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_ROOT='" BM_BINARY_DIR "/game' BRINDLEMOOR_SETTINGS='" +
+        r.settings.string() + "' BRINDLEMOOR_FRAMES=" + std::to_string(frames) + " BRINDLEMOOR_INPUT='" +
+        (run / "input.txt").string() + "' BRINDLEMOOR_CAPTURE='" + r.shots.string() +
+        "' BRINDLEMOOR_CAPTURE_FRAMES=" + captures + " timeout 300 '" BM_BINARY_DIR "/game/brindlemoor' 2>'" +
+        (run / "stderr.txt").string() + "'";
     const int status = std::system(cmd.c_str());
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
@@ -216,6 +218,71 @@ TEST_F(PlaythroughTest, TheScorePageButtonOpensThePageTheGameShips) {
   const std::string page = stdfs::canonical(BM_BINARY_DIR "/game/Data/Highscore.html").string();
   EXPECT_NE(ReadFile(dir / "run0" / "stderr.txt").find("ShellExecute: open " + page + "\n"), std::string::npos)
       << ReadFile(dir / "run0" / "stderr.txt");
+}
+
+// The game's own Config.ini with one key changed.
+std::string ConfigWith(const std::string& key, int value) {
+  std::ifstream in(BM_BINARY_DIR "/game/Data/Config/Config.ini", std::ios::binary);
+  std::stringstream read;
+  read << in.rdbuf();
+  std::string text = read.str();
+  const size_t at = text.find(key + "=");
+  if (at == std::string::npos) return text;
+  const size_t end = text.find_first_of("\r\n", at);
+  return text.replace(at, end - at, key + "=" + std::to_string(value));
+}
+
+TEST_F(PlaythroughTest, RestoredWindowRunsFramesAgainWithoutAKey) {
+  // Minimised in the menu and restored: frames run on with no key or click after the restore.
+  const Result r = Play("600 minimise\n650 restore\n", 1000, "999");
+  ASSERT_EQ(r.status, 0) << ReadFile(dir / "run0" / "stderr.txt");
+  EXPECT_TRUE(stdfs::exists(r.ShotFile(999)));
+  EXPECT_EQ(ReadFile(dir / "run0" / "stderr.txt").find("closing"), std::string::npos);
+}
+
+TEST_F(PlaythroughTest, FullScreenLevelLosesItsDeviceWithTheFocusAndPlaysOnAfterTheReset) {
+  // In full screen the device is lost while another program has the focus: those frames show nothing
+  // (no capture of frame 2650); when the focus returns the device is reset and the level plays on.
+  const std::string script = IntoLevelOne() + "2600 focus lost\n2700 focus gained\n";
+  const Result r = Play(script, 3000, "2590,2650,2990", ConfigWith("FullScreen", 1));
+  ASSERT_EQ(r.status, 0) << ReadFile(dir / "run0" / "stderr.txt");
+  EXPECT_FALSE(stdfs::exists(r.ShotFile(2650)));
+  const Shot before = r.Frame(2590), after = r.Frame(2990);
+  ASSERT_FALSE(before.Empty());
+  ASSERT_FALSE(after.Empty());
+  EXPECT_GT(DifferingShare(before, after, kCountdown), 0.05) << "the clock runs again";
+  const std::string dashes(47, '-'), log = r.Log();
+  const std::vector<std::string> inOrder = {"InitD3D -> Windowed = FALSE\n",
+                                            "pSystemFont -> Release\n",
+                                            "pSpriteVB -> Release\n",
+                                            "pViewportVB -> Release\n",
+                                            "pD3D -> Release\n",
+                                            dashes + "\nReInitD3D\n" + dashes,
+                                            "\nReInitD3D -> Direct3DCreate8   OK\n",
+                                            "ReInitD3D -> Windowed = FALSE\n",
+                                            "ReInitD3D -> pD3D-> CreateDevice   OK\n\n",
+                                            "ReInitD3D -> InitScene   OK\n",
+                                            "ReInitD3D -> CreateVB   OK\n",
+                                            "ReInitD3D -> CreateSystemFont   OK\n\n",
+                                            dashes + "\nCleanup\n" + dashes,
+                                            "\nFinished: "};
+  size_t at = 0;
+  for (const std::string& piece : inOrder) {
+    const size_t found = log.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << piece << "\n" << log;
+    at = found + piece.size();
+  }
+  EXPECT_EQ(log.find("ReInitD3D -> ERROR"), std::string::npos);
+}
+
+TEST_F(PlaythroughTest, ClickWhoseDownAndUpShareAFramePressesTheButton) {
+  // An instant click on Options, as a touchpad tap or a tool makes it, does what a held one does.
+  const Result quick = Play("1990 mouse to 400 345\n2000 mouse down left\n2000 mouse up left\n", 2300, "1999,2299");
+  const Result held = Play(Click(2000, 400, 345), 2300, "2299");
+  ASSERT_EQ(quick.status, 0);
+  ASSERT_EQ(held.status, 0);
+  EXPECT_GT(DifferingShare(quick.Frame(1999), quick.Frame(2299), kMenuTitle), 0.2) << "the menu changed screen";
+  EXPECT_LT(DifferingShare(quick.Frame(2299), held.Frame(2299), kMenuTitle), 0.02);
 }
 
 }  // namespace

@@ -196,7 +196,8 @@ TEST_F(Devices, KeyboardStateIsExactlyHighBitOrZero) {
   Key(SDL_SCANCODE_A, true);
   Key(SDL_SCANCODE_A, false);
   BYTE keys[256];
-  ASSERT_EQ(keyboard_->GetDeviceState(sizeof(keys), keys), DI_OK);  // A's press is still owed once
+  ASSERT_EQ(keyboard_->GetDeviceState(sizeof(keys), keys), DI_OK);  // A's press holds for this frame
+  plat::win::OnFramePresented();
   std::memset(keys, 0x55, sizeof(keys));
   ASSERT_EQ(keyboard_->GetDeviceState(sizeof(keys), keys), DI_OK);
   for (int i = 0; i < 256; ++i) {
@@ -242,50 +243,79 @@ TEST_F(Devices, MouseMotionAccumulatesSinceTheLastRead) {
   EXPECT_EQ(s.rgbButtons[0], 0x80) << "buttons are state, not motion";
 }
 
-TEST_F(Devices, PressesBetweenTwoReadsAreKept) {
-  // What each read reports after the host events before it; a press released before the next read still
-  // reads down once, and the same for a held key let go and pressed again.
+TEST_F(Devices, KeyPressesBetweenTwoFramesAreKept) {
+  // What each frame's reads report after the host events before them; a press released before the next
+  // frame still reads down through one frame, and the same for a held key let go and pressed again.
   struct Case {
     const char* name;
-    std::vector<std::vector<bool>> between;  // host states reported before each read
+    std::vector<std::vector<bool>> between;  // host states reported before each frame
     std::vector<bool> reads;
   };
   const Case cases[] = {
       {"press and release", {{true, false}, {}, {}}, {true, false, false}},
-      {"held across reads", {{true}, {}, {false}}, {true, true, false}},
+      {"held across frames", {{true}, {}, {false}}, {true, true, false}},
       {"let go and pressed again", {{true}, {false, true}, {}}, {true, false, true}},
-      {"two clicks read as one", {{true, false, true, false}, {}}, {true, false}},
-      {"click, then a held press", {{true, false}, {true}, {}}, {true, true, true}},
+      {"two taps read as one", {{true, false, true, false}, {}}, {true, false}},
+      {"tap, then a held press", {{true, false}, {true}, {}}, {true, true, true}},
   };
-  ASSERT_EQ(mouse_->SetCooperativeLevel(hwnd_, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), DI_OK);
   ASSERT_EQ(keyboard_->Acquire(), DI_OK);
-  ASSERT_EQ(mouse_->Acquire(), DI_OK);
+  BYTE keys[256];
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (size_t i = 0; i < c.reads.size(); ++i) {
-      for (bool down : c.between[i]) {
-        Key(SDL_SCANCODE_SPACE, down);
-        Inject(HostEvent::Kind::MouseButton, 0, 0, down, 0);
+      for (bool down : c.between[i]) Key(SDL_SCANCODE_SPACE, down);
+      // A frame may read a device twice: both reads agree.
+      for (int twice = 0; twice < 2; ++twice) {
+        ASSERT_EQ(keyboard_->GetDeviceState(sizeof(keys), keys), DI_OK);
+        EXPECT_EQ(keys[DIK_SPACE], c.reads[i] ? 0x80 : 0) << "frame " << i << " read " << twice;
       }
-      BYTE keys[256];
-      ASSERT_EQ(keyboard_->GetDeviceState(sizeof(keys), keys), DI_OK);
-      EXPECT_EQ(keys[DIK_SPACE], c.reads[i] ? 0x80 : 0) << "read " << i;
-      EXPECT_EQ(ReadMouse().rgbButtons[0], c.reads[i] ? 0x80 : 0) << "read " << i;
+      plat::win::OnFramePresented();
     }
-    Key(SDL_SCANCODE_SPACE, false);  // the next case starts with both up
-    Inject(HostEvent::Kind::MouseButton, 0, 0, false, 0);
-    BYTE keys[256];
+    Key(SDL_SCANCODE_SPACE, false);  // the next case starts with the key up
     keyboard_->GetDeviceState(sizeof(keys), keys);
-    ReadMouse();
+    plat::win::OnFramePresented();
   }
   // A press made before the acquisition is no press the device owes.
   ASSERT_EQ(keyboard_->Unacquire(), DI_OK);
   Key(SDL_SCANCODE_SPACE, true);
   Key(SDL_SCANCODE_SPACE, false);
   ASSERT_EQ(keyboard_->Acquire(), DI_OK);
-  BYTE keys[256];
   ASSERT_EQ(keyboard_->GetDeviceState(sizeof(keys), keys), DI_OK);
   EXPECT_EQ(keys[DIK_SPACE], 0);
+}
+
+TEST_F(Devices, ClicksBetweenTwoFramesReachTheMouseAChangeAFrameWhereTheyHappened) {
+  ASSERT_EQ(mouse_->SetCooperativeLevel(hwnd_, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), DI_OK);
+  ASSERT_EQ(mouse_->Acquire(), DI_OK);
+  // Two quick clicks and a move away, all reported before one frame, as a tool sends them.
+  Inject(HostEvent::Kind::MouseTo, 100, 100);
+  Inject(HostEvent::Kind::MouseButton, 0, 0, true, 0);
+  Inject(HostEvent::Kind::MouseButton, 0, 0, false, 0);
+  Inject(HostEvent::Kind::MouseTo, 300, 200);
+  Inject(HostEvent::Kind::MouseButton, 0, 0, true, 0);
+  Inject(HostEvent::Kind::MouseButton, 0, 0, false, 0);
+  Inject(HostEvent::Kind::MouseTo, 500, 500);
+  struct Read {
+    bool down;
+    POINT at;
+  };
+  const Read frames[] = {
+      {true, {100, 100}}, {false, {100, 100}}, {true, {300, 200}}, {false, {300, 200}}, {false, {500, 500}}};
+  for (const Read& want : frames) {
+    EXPECT_EQ(ReadMouse().rgbButtons[0], want.down ? 0x80 : 0);
+    POINT p{};
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, want.at.x);
+    EXPECT_EQ(p.y, want.at.y);
+    plat::win::OnFramePresented();
+  }
+  // A click made during frames that read no mouse (a loading screen) still reads down once.
+  Inject(HostEvent::Kind::MouseButton, 0, 0, true, 0);
+  Inject(HostEvent::Kind::MouseButton, 0, 0, false, 0);
+  for (int i = 0; i < 3; ++i) plat::win::OnFramePresented();
+  EXPECT_EQ(ReadMouse().rgbButtons[0], 0x80);
+  plat::win::OnFramePresented();
+  EXPECT_EQ(ReadMouse().rgbButtons[0], 0);
 }
 
 TEST_F(Devices, ForegroundDevicesFollowTheWindowsActivation) {
