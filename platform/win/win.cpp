@@ -271,21 +271,15 @@ bool AltDown() { return S().raw.keys[0x38] || S().raw.keys[0xB8]; }
 bool CtrlDown() { return S().raw.keys[0x1D] || S().raw.keys[0x9D]; }
 bool ShiftDown() { return S().raw.keys[0x2A] || S().raw.keys[0x36]; }
 
-void SetKey(uint8_t dik, bool down) {
-  HostInputState& raw = S().raw;
-  uint8_t v = down ? 0x80 : 0;
-  if (raw.keys[dik] == v) return;
-  raw.keys[dik] = v;
-  ++raw.keyChanges[dik];
+// A key's or button's state, counting its changes.
+void SetDown(uint8_t& state, uint32_t& changes, bool down) {
+  const uint8_t v = down ? 0x80 : 0;
+  if (state == v) return;
+  state = v;
+  ++changes;
 }
-
-void SetButton(int b, bool down) {
-  HostInputState& raw = S().raw;
-  uint8_t v = down ? 0x80 : 0;
-  if (raw.buttons[b] == v) return;
-  raw.buttons[b] = v;
-  ++raw.buttonChanges[b];
-}
+void SetKey(uint8_t dik, bool down) { SetDown(S().raw.keys[dik], S().raw.keyChanges[dik], down); }
+void SetButton(int b, bool down) { SetDown(S().raw.buttons[b], S().raw.buttonChanges[b], down); }
 
 // Changes the activation state; the WM_ACTIVATE goes to the procedure now (synchronous) or with the next
 // message request.
