@@ -157,11 +157,11 @@ TEST_F(ScreensTest, WithoutADeviceStartUpDrawsAndLoadsNothing) {
   IDirect3DDevice8* device = pd3dDevice;
   pd3dDevice = nullptr;
   LoadingStep = 0;
-  const long framesBefore = plat::gfx::PresentedFrameCount();
+  const long framesBefore = plat::gfx::FrameCount();
   const HRESULT hr = StartScreens();
   pd3dDevice = device;
   EXPECT_EQ(hr, 0);
-  EXPECT_EQ(plat::gfx::PresentedFrameCount(), framesBefore);
+  EXPECT_EQ(plat::gfx::FrameCount(), framesBefore);
   EXPECT_EQ(LoadingStep, 0);
   EXPECT_EQ(MenuFirstLoad, 1);  // the menu was never loaded
 }

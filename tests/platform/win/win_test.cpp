@@ -181,7 +181,9 @@ TEST_F(HeadlessWindow, HostActivationChangesReachTheProcedureInsideMessageCalls)
     MSG m;
     const bool got = PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);
     EXPECT_EQ(got, c.repaint);
-    if (got) EXPECT_EQ(m.message, WM_PAINT);
+    if (got) {
+      EXPECT_EQ(m.message, WM_PAINT);
+    }
     EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) << "taking WM_PAINT counts as painting";
     EXPECT_EQ(Activations(), c.expected);
     EXPECT_EQ(plat::win::IsForeground(h), c.foreground);
