@@ -97,9 +97,12 @@ void CWorker::Update() {
   double speed = WalkSpeed;
   switch (State) {
     case WorkerState::Idle:
-      if (ReturnToBar)
+      if (ReturnToBar) {
+        // Stuns, recoils and burning runs leave it aimed at its own cell, wherever the bar lies.
+        TargetCol = BarCol;
+        TargetRow = BarRow;
         State = WorkerState::Walk;
-      else
+      } else
         WantsTarget = true;
       if (!IsInLevelRect(CellCol, CellRow, true, true)) {
         randomTarget();
@@ -112,7 +115,7 @@ void CWorker::Update() {
         NeedsNewPath = 0;
       }
       if (onTarget) {
-        if (HoldsClaim()) {
+        if (HoldsClaim() && CellCol == BarCol && CellRow == BarRow) {
           TreasureBar* bar = Pile->Bar(BarIndex);
           bar->CarriedByWorker = 1;
           bar->ClaimedByWorker = 0;
@@ -122,7 +125,8 @@ void CWorker::Update() {
           State = WorkerState::Take;
         } else {
           State = WorkerState::Idle;
-          ReturnToBar = 0;
+          // A run elsewhere (a recoil's) ends with its dropped bar still to fetch.
+          if (!HoldsClaim()) ReturnToBar = 0;
         }
       }
       Busy = false;

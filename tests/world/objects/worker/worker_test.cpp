@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "engine/GE_Render.h"
@@ -128,6 +130,27 @@ TEST_F(WorkerTest, AHardClickWhileCarryingDropsTheBarAndItComesBackForIt) {
     return w.State == WorkerState::Idle;
   }));
   EXPECT_EQ(stunned, 426);
+  ASSERT_TRUE(RunUntil(w, [&] { return w.State == WorkerState::Drop; }));
+  EXPECT_EQ(bar.AtPile, 1);
+}
+
+TEST_F(WorkerTest, ATorchedCarrierWalksBackToTheBarItDroppedAndTakesItThere) {
+  CWorker w;
+  ASSERT_EQ(w.Init(30, 36, 141), kInitPlaced);
+  SendForBar(w);
+  ASSERT_TRUE(RunUntil(w, [&] { return w.State == WorkerState::CarryBack; }));
+  ASSERT_TRUE(RunUntil(w, [&] { return w.CellCol != 46 || w.CellRow != 44; }));
+  const RECT r = AroundSprite(w, 40, 20, 41, 21);
+  ASSERT_TRUE(w.Burn(r.left, r.top, r.right, r.bottom));
+  const TreasureBar& bar = pile_.Bars[0];
+  const int barCol = bar.Col, barRow = bar.Row;
+  ASSERT_TRUE(RunUntil(w, [&] { return w.State != WorkerState::Burning; }));
+  ASSERT_EQ(w.State, WorkerState::Idle);
+  ASSERT_GT(std::abs(w.CellCol - barCol) + std::abs(w.CellRow - barRow), 4) << "the run took it away from the bar";
+
+  ASSERT_TRUE(RunUntil(w, [&] { return w.State == WorkerState::Take; }));
+  EXPECT_EQ(w.CellCol, barCol) << "it takes the bar on the bar's cell";
+  EXPECT_EQ(w.CellRow, barRow);
   ASSERT_TRUE(RunUntil(w, [&] { return w.State == WorkerState::Drop; }));
   EXPECT_EQ(bar.AtPile, 1);
 }
