@@ -82,10 +82,8 @@ void CGameLoop::ApplyItemRequests() {
         auto* thief = static_cast<CThief*>(object);
         if (thief->State == ThiefState::RunAway) continue;
         thief->DropBar();
-        POINT edge = {thief->TargetCol, thief->TargetRow};
-        thief->ExitSide = PickEdgeEntryPoint(&edge, -1);
-        thief->TargetCol = edge.x;
-        thief->TargetRow = edge.y;
+        thief->ExitSide = -1;
+        thief->TargetEdge(-1);
         thief->State = ThiefState::RunAway;
         if (++Cursor.SpeakerComboCount == 5) {
           ShowMessage(12);

@@ -97,10 +97,10 @@ bool WorkTimeOver(const CharacterWalk& walk, double& workTimer) {
   if (workTimer > 0) return false;
   if (IsInLevelRect(walk.CellCol, walk.CellRow, true, true)) {
     POINT exit{walk.TargetCol, walk.TargetRow};
-    if (PickEdgeEntryPoint(&exit, -1) >= 0) {
-      walk.TargetCol = exit.x;
-      walk.TargetRow = exit.y;
-    }
+    // With the edge band full it would leave from wherever it stands: it works on and asks again.
+    if (PickEdgeEntryPoint(&exit, -1) < 0) return false;
+    walk.TargetCol = exit.x;
+    walk.TargetRow = exit.y;
   }
   walk.Self.WantsTarget = false;
   walk.NeedsNewPath = 0;

@@ -82,7 +82,8 @@ bool RunBurning(const CharacterWalk& walk, double& burnTimer, const std::functio
 bool PlaceCharacter(const CharacterWalk& walk, int col, int row, int32_t moveZ);
 
 // Counts down a called-in character's working time. Once it is over, a character still inside the map targets
-// an edge cell, stops asking for work and keeps no pending re-plan; the caller then sends it off the map.
+// an edge cell, stops asking for work and keeps no pending re-plan; the caller then sends it off the map. While
+// every edge cell is taken it answers false and looks again at the next call.
 bool WorkTimeOver(const CharacterWalk& walk, double& workTimer);
 
 // A random cell of the level's inner area (15% off every side, topMargin more off the top) that is free in
@@ -163,6 +164,9 @@ class CThief : public CGameObject, public CharacterPath {
   void PickRandomTarget(POINT* out);
   // Back to waiting off the map at a new edge cell.
   void Reset();
+  // Sets the target to a random edge cell of the side and keeps the side used; a full band asks again at the
+  // next update.
+  void TargetEdge(int side);
 
   // Shared by every thief: speeds in px per tick and the hit and pump areas relative to the sprite origin.
   static int InstanceCount;
@@ -189,9 +193,6 @@ class CThief : public CGameObject, public CharacterPath {
   uint8_t TakeSoundArmed = 0;
 
  private:
-  // Sets the target to a random edge cell of the side and keeps the side used; a full band asks again at the
-  // next update.
-  void TargetEdge(int side);
   // Keeps a thief on its way off the map aimed at an edge cell; true once it stands outside the map or on its
   // exit cell.
   bool ReachedExit();

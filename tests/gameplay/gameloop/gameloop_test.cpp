@@ -658,6 +658,31 @@ TEST_F(GameLoopTest, TheSpeakerScattersThievesNearItAndWakesSleepingGuards) {
   EXPECT_EQ(loop_->Cursor.SpeakerRequest, 0);
 }
 
+TEST_F(GameLoopTest, AThiefTheSpeakerSendsOffWhileTheEdgeIsFullRunsOnAndAsksAgain) {
+  CursorX = 400;
+  CursorY = 300;
+  const int col = ScreenToCellCol(CursorX, CursorY), row = ScreenToCellRow(CursorX, CursorY);
+  auto* thief = Add(new CThief());
+  thief->TypeId = ObjectType::Thief;
+  thief->State = ThiefState::WalkToBar;
+  thief->CellCol = thief->TargetCol = col;
+  thief->CellRow = thief->TargetRow = row;
+  thief->X = CellToWorldX(col, row);
+  thief->Y = CellToWorldY(col, row);
+  std::fill_n(pOccupancyGrid, kW * kW, uint8_t{1});
+  loop_->Cursor.SpeakerRequest = 1;
+  loop_->ApplyItemRequests();
+  ASSERT_EQ(thief->State, ThiefState::RunAway);
+  SubStep = 1;
+  for (int i = 0; i < 5; ++i) {
+    thief->Update();
+    ASSERT_EQ(thief->State, ThiefState::RunAway) << "it is not taken off the map where it stands";
+  }
+  std::fill_n(pOccupancyGrid, kW * kW, uint8_t{0});
+  thief->Update();
+  EXPECT_FALSE(thief->TargetCol == col && thief->TargetRow == row) << "an edge cell at last";
+}
+
 TEST_F(GameLoopTest, TheStampedeBlastsWithSmallRadiiAndGivesTheBombsBack) {
   auto* herd = Add(new CElephant());
   herd->TypeId = ObjectType::Elephant;

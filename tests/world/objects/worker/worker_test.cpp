@@ -232,6 +232,26 @@ TEST_F(WorkerTest, ACalledInWorkerFinishesItsCarryBeforeLeaving) {
       w, [&] { return w.Remove; }, 20000));
 }
 
+TEST_F(WorkerTest, ACalledInWorkerWhoseTimeIsOverWaitsForAFreeEdgeCell) {
+  CWorker w;
+  ASSERT_EQ(w.Init(30, 36, 141), kInitPlaced);
+  w.CalledIn = 1;
+  w.WorkTimer = 0.5;
+  std::fill(level_.occupancy.begin(), level_.occupancy.end(), uint8_t{1});
+  for (int i = 0; i < 5; ++i) {
+    w.Update();
+    ASSERT_FALSE(w.Remove) << "it does not vanish where it stands";
+    ASSERT_NE(w.State, WorkerState::Leave);
+  }
+  std::fill(level_.occupancy.begin(), level_.occupancy.end(), uint8_t{0});
+  w.Update();
+  ASSERT_EQ(w.State, WorkerState::Leave);
+  EXPECT_NE(w.TargetCol * 1000 + w.TargetRow, w.CellCol * 1000 + w.CellRow) << "an edge cell to walk to";
+  ASSERT_TRUE(RunUntil(
+      w, [&] { return w.Remove; }, 20000));
+  EXPECT_EQ(w.CellCol, w.TargetCol);
+}
+
 TEST_F(WorkerTest, AWorkerLeavingOnItsWayToABarGivesUpItsClaim) {
   CWorker w;
   ASSERT_EQ(w.Init(30, 36, 141), kInitPlaced);
