@@ -181,6 +181,8 @@ void CGameCursor::Reset() {
   BoxComboCount = HammerComboCount = LastGoldFishShown = LastSilverFishShown = SpeakerComboCount = 0;
   StrongClickCount = 0;
   Kind = kCursorGeneral;
+  // The item menu raises these as it draws, after the cursor's update: a level starts with none left over.
+  std::fill(std::begin(ItemSlotHover), std::end(ItemSlotHover), uint8_t{0});
   PowerBackAlpha = 0;
   CursorAlpha = 255;
   BlinkDirection = 1;
@@ -344,6 +346,10 @@ void CGameCursor::OnPress() {
     default:
       if (Kind >= kCursorInMenuBomb && Kind <= kCursorInMenuFlute) {
         int slot = Kind - kCursorInMenuBomb;
+        if (InventoryCounts[slot] <= 0) {
+          Kind = kCursorGeneral;  // nothing to take: the press is spent
+          break;
+        }
         StrongClickCount = 0;
         InventoryCounts[slot] -= 1;
         TakingFromMenu = 1;

@@ -310,6 +310,27 @@ TEST_F(CursorTest, TakingFromTheMapAndHoldingOnStartsAHit) {
   EXPECT_EQ(HitPower, 10);
 }
 
+TEST_F(CursorTest, ASlotHoverLeftFromBeforeSpendsNothing) {
+  // The last level ended with the pointer on the bomb slot; the next one starts with a press.
+  ItemSlotHover[kSlotBomb] = 1;
+  cursor_.Reset();
+  Frame(false, 1.0, 1, 0);
+  Frame(true);
+  EXPECT_EQ(InventoryCounts[kSlotBomb], 0);
+  EXPECT_EQ(cursor_.TakingFromMenu, 0);
+  // A hover flag over a slot that holds nothing is refused at the press as well.
+  Frame(false);
+  ItemSlotHover[kSlotBomb] = 1;
+  Frame(false, 1.0, 1, 0);
+  ASSERT_EQ(cursor_.Kind, kCursorInMenuBomb);
+  Frame(true);
+  EXPECT_EQ(InventoryCounts[kSlotBomb], 0);
+  EXPECT_EQ(cursor_.TakingFromMenu, 0);
+  ItemSlotHover[kSlotBomb] = 0;  // as the item menu draws no empty slot
+  for (int i = 0; i < 12; ++i) Frame(false);
+  EXPECT_EQ(cursor_.Kind, kCursorGeneral) << "no bomb in hand";
+}
+
 TEST_F(CursorTest, TheHighestHoveredSlotChoosesTheKind) {
   ItemSlotHover[kSlotBomb] = ItemSlotHover[kSlotBell] = 1;
   cursor_.CanTake = 1;
