@@ -234,8 +234,9 @@ void CGameLoop::ProcessClick(RECT rect) {
             case ObjectType::Tree: {
               auto* tree = static_cast<CTreeItem*>(object);
               treeHit = true;
-              if (tree->State == TreeStanding) Spawn(kEffectTreeLeaves, HitPower, tree->X, tree->Y, layer, tree);
+              // Only birds still flying from an earlier hit sound along; these leaves may release new ones.
               if (!BirdList.empty()) SoundEvents[16] = 1;
+              if (tree->State == TreeStanding) Spawn(kEffectTreeLeaves, HitPower, tree->X, tree->Y, layer, tree);
               if (HitPower > 45 && !tree->HiddenItems.empty()) {
                 CItems* item = tree->HiddenItems.front();
                 tree->HiddenItems.erase(tree->HiddenItems.begin());

@@ -10,6 +10,7 @@
 #include "engine/GE_D3DDevice.h"
 #include "engine/GE_Input.h"
 #include "engine/GE_Timer.h"
+#include "gameplay/Effects.h"
 #include "gameplay/FlyScore.h"
 #include "gameplay/InitGame.h"
 #include "platform/crt/crt.h"
@@ -506,6 +507,20 @@ TEST_F(GameLoopTest, TheClickHitsOneObjectPerDepthFrontFirstAndOnlyCharactersBeh
   EXPECT_EQ(thiefBehind->hitPowers.size(), 1u);
   EXPECT_EQ(workerBehind->hitPowers.size(), 1u);
   EXPECT_TRUE(secondTree->hitPowers.empty());
+}
+
+TEST_F(GameLoopTest, TheBirdsCompanionSoundNeedsBirdsFromAnEarlierClick) {
+  ASSERT_EQ(loop_->StartGame(), 0);
+  DestroyObjects();
+  auto* tree = Add(new ProbeTree(40));
+  tree->HitRects = {{-30, -60, 30, 0}, {-10, 0, 10, 40}};
+  CGameParticles::Clear();
+  BirdCooldown = 0;
+  Click(63);
+  ASSERT_FALSE(BirdList.empty()) << "this click released the birds";
+  EXPECT_EQ(SoundEvents[16], 0);
+  Click(63);
+  EXPECT_EQ(SoundEvents[16], 1) << "they still fly at the next click";
 }
 
 TEST_F(GameLoopTest, StrongClicksInARowAndCrowdsOfThievesEarnCombos) {
