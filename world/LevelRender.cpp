@@ -137,7 +137,7 @@ void CLevel::QueueObjectPicture(int code, int col, int row, double x, double y, 
     const int bars = GetTreasureCount(col, row);
     if (slot < 0 || bars <= 0) return;
     AnimationRecord* anim = &TreasureSlotSprites[slot];
-    anim->Frame = bars - 1;
+    anim->Frame = PileFrame(bars, *anim);
     if (code == 101)
       animated(TreasureSprites.GoldBars, anim, &TreasureSprites.GoldBarPlacement);
     else

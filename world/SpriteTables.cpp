@@ -1,5 +1,7 @@
 #include "world/SpriteTables.h"
 
+#include <algorithm>
+
 CursorSpriteTable CursorSprites;
 ThiefSpriteTable ThiefSprites;
 WorkerSpriteTable WorkerSprites;
@@ -29,3 +31,5 @@ GE_Font GameTextFont;
 GE_Font FlyScoreFont;
 
 int32_t WorkerKind = 141;
+
+double PileFrame(int bars, const AnimationRecord& pile) { return std::clamp(bars - 1, 0, std::max(pile.NumFrames, 0)); }

@@ -175,6 +175,9 @@ extern FluteSpriteTable FluteSprites;
 extern HintSpriteTable HintSprites;
 // Per treasure slot, a copy of the gold or silver pile template for the slot's kind.
 extern AnimationRecord TreasureSlotSprites[10];
+// The pile strip's frame for a number of bars (at least 1): one frame per bar, and its last frame for more bars
+// than it has pictures, as a pack may hold up to 255.
+double PileFrame(int bars, const AnimationRecord& pile);
 
 // The item tables in item-slot order: bomb, pump, torch, box, hammer, tornado, bell, whistle, speaker, flute.
 extern ItemSpriteTable* const ItemSpriteTables[10];

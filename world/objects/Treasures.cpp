@@ -122,7 +122,7 @@ void CTreasures::Render() {
     }
   }
   if (atPile > 0) {
-    PileAnimation.Frame = atPile - 1;
+    PileAnimation.Frame = PileFrame(atPile, PileAnimation);
     const SpriteSheet& sheet = IsGold() ? TreasureSprites.GoldBars : TreasureSprites.SilverBars;
     QueueAnimatedSprite(sheet, &PileAnimation, static_cast<int>(Depth - 20), CameraX + X - 48, CameraY + Y - 24, -1,
                         true, true, -1, false, true, true);

@@ -132,8 +132,10 @@ TEST_F(LevelPictures, PilesShowTheirSlotsBars) {
     int bars;  // -1: no slot on the cell
     uint32_t expected;
   };
-  for (const Case& c : {Case{"three bars", 3, PileFrame(2)}, Case{"one bar", 1, PileFrame(0)},
-                        Case{"empty slot", 0, kBack}, Case{"no slot", -1, kBack}}) {
+  // A pack may give more bars than the strip has frames: the fullest picture stands for the rest.
+  for (const Case& c :
+       {Case{"three bars", 3, PileFrame(2)}, Case{"one bar", 1, PileFrame(0)},
+        Case{"more bars than frames", 200, PileFrame(3)}, Case{"empty slot", 0, kBack}, Case{"no slot", -1, kBack}}) {
     SCOPED_TRACE(c.name);
     LevelTreasureTable = TreasureTable{};
     // The pile sits in slot 1, behind a slot of another cell.

@@ -148,6 +148,14 @@ TEST_F(CharacterDrawing, ThePileShowsOneFramePerBarLeftAndNothingWhenEmpty) {
     Draw();
     EXPECT_EQ(At(400, 280), expected[taken]) << taken << " taken";
   }
+  // More bars than the strip has frames show its fullest picture.
+  LevelTreasureTable.Values[0] = 9;
+  CTreasures big;
+  ASSERT_EQ(big.Init(10, 20, 101), kInitPlaced);
+  GE_Render::ClearDrawQueue();
+  big.Render();
+  Draw();
+  EXPECT_EQ(At(400, 280), 0xFF0000FFu);
 }
 
 }  // namespace
