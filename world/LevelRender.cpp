@@ -52,7 +52,9 @@ void CLevel::DrawBorder() {
   for (int j = 0; j < (r - l) / 128 + 1; ++j) {
     const double x = CameraX + l - 40 + 128 * j;
     if (l + 128 * j + 88 >= r - 48) {
+      // Widths 9 to 18 past a multiple of 128 leave nothing of the last piece.
       const RECT part{0, 0, r - 128 * j - l - 18, 32};
+      if (part.right <= 0) break;
       DrawSprite(BorderHSprite, x, CameraY + t - 28, false, false, 0xFFFFFFFF, nullptr, &part);
       DrawSprite(BorderHSprite, x, CameraY + b - 52, false, false, 0xFFFFFFFF, nullptr, &part);
       break;
@@ -64,6 +66,7 @@ void CLevel::DrawBorder() {
     const double y = CameraY + t + 128 * j - 4;
     if (t + 128 * j + 124 >= b - 56) {
       const RECT part{0, 0, 32, b - 128 * j - t - 44};
+      if (part.bottom <= 0) break;
       DrawSprite(BorderVSprite, CameraX + l - 48, y, false, false, 0xFFFFFFFF, nullptr, &part);
       DrawSprite(BorderVSprite, CameraX + r - 80, y, false, false, 0xFFFFFFFF, nullptr, &part);
       break;

@@ -331,6 +331,26 @@ TEST_F(LevelDrawing, BorderPiecesEndAtTheLevelRectangle) {
   EXPECT_NE(At(10, 256), 0xFF0000FFu);
 }
 
+TEST_F(LevelDrawing, ABorderPieceWithNoWidthLeftIsNotDrawn) {
+  // Widths of 9 to 18 past a multiple of 128 leave the last piece 0 to -9 pixels wide, heights below 45 the
+  // same for the side pieces.
+  for (int width : {128 * 6 + 9, 128 * 6 + 18}) {
+    SCOPED_TRACE(width);
+    NewLevel(20, width, 40);
+    ASSERT_EQ(Level.LoadTextures(false), 0);
+    std::memset(Level.TileMap, kTileNone, 400);
+    CameraX = -LevelRect.left + 40;
+    CameraY = -LevelRect.top + 128;
+    Frame();
+    EXPECT_EQ(At(767, 110), 0xFFFF0000u) << "the last whole piece";
+    int stray = 0;
+    for (int x = 768; x < 800; ++x) stray += At(x, 110) != kBack;
+    // The side pieces start at y = 124 and would be 40 - 44 = -4 pixels high.
+    for (int y = 100; y < 140; ++y) stray += At(static_cast<int>(LevelRect.left + CameraX) - 40, y) == 0xFF0000FFu;
+    EXPECT_EQ(stray, 0);
+  }
+}
+
 TEST_F(LevelDrawing, GrassDecorationsInEveryState) {
   NewLevel(3, 128, 64);
   ASSERT_EQ(Level.LoadTextures(false), 0);
