@@ -26,20 +26,29 @@ int FloorToInt(double v) {
 int64_t WorldX64(int col, int row) { return (int64_t{col} + row) * 16; }
 int64_t WorldY64(int col, int row) { return (int64_t{ObjectGridSize} + row - col) * 8; }
 
-// Writes code over columns [c0, c0 + sizeX) and rows (r1 - sizeY, r1], clipped to the grid. Answers false
-// without writing when test is set and a clipped cell is taken.
-bool MarkRect(uint8_t* grid, uint8_t code, int64_t c0, int64_t r1, int64_t sizeX, int64_t sizeY, bool test) {
+// The footprint's cells on the grid, by column and row. Sizes come from the definition files: clipped, no
+// footprint costs more than the grid's cells.
+struct Cells {
+  int64_t colLo, colHi, rowLo, rowHi;  // [lo, hi)
+};
+Cells ClipFootprint(int64_t c0, int64_t r1, int64_t sizeX, int64_t sizeY) {
   const int64_t w = ObjectGridSize;
-  const int64_t colLo = std::max<int64_t>(c0, 0), colHi = std::min<int64_t>(c0 + sizeX, w);
-  const int64_t rowLo = std::max<int64_t>(r1 - sizeY + 1, 0), rowHi = std::min<int64_t>(r1 + 1, w);
-  if (test) {
-    for (int64_t r = rowLo; r < rowHi; ++r)
-      for (int64_t c = colLo; c < colHi; ++c)
-        if (grid[r * w + c] != 0) return false;
-  }
-  for (int64_t r = rowLo; r < rowHi; ++r)
-    for (int64_t c = colLo; c < colHi; ++c) grid[r * w + c] = code;
+  return Cells{std::max<int64_t>(c0, 0), std::min<int64_t>(c0 + sizeX, w), std::max<int64_t>(r1 - sizeY + 1, 0),
+               std::min<int64_t>(r1 + 1, w)};
+}
+
+bool AllFree(const uint8_t* grid, const Cells& cells) {
+  const int64_t w = ObjectGridSize;
+  for (int64_t r = cells.rowLo; r < cells.rowHi; ++r)
+    for (int64_t c = cells.colLo; c < cells.colHi; ++c)
+      if (grid[r * w + c] != 0) return false;
   return true;
+}
+
+void Mark(uint8_t* grid, uint8_t code, const Cells& cells) {
+  const int64_t w = ObjectGridSize;
+  for (int64_t r = cells.rowLo; r < cells.rowHi; ++r)
+    for (int64_t c = cells.colLo; c < cells.colHi; ++c) grid[r * w + c] = code;
 }
 
 // rand() mod m as the C operator gives it (a negative m still yields 0 .. |m| - 1); mod 0 gives 0.
@@ -101,15 +110,26 @@ bool IsInLevelRect(int a, int b, bool isCell, bool narrow) {
   return LevelRect.left - m < x && x < LevelRect.right + m && LevelRect.top - v < y && y < LevelRect.bottom + v;
 }
 
+bool FootprintFree(int col, int row, PlacementRecord placement) {
+  return !pOccupancyGrid || AllFree(pOccupancyGrid, ClipFootprint(col, row, placement.SizeX, placement.SizeY));
+}
+
 bool OccupyFootprint(uint8_t code, int col, int row, PlacementRecord placement) {
   if (pOccupancyGrid == nullptr) return false;
   if (placement.SizeY <= 0) return true;
-  return MarkRect(pOccupancyGrid, code, col, row, placement.SizeX, placement.SizeY, true);
+  const Cells cells = ClipFootprint(col, row, placement.SizeX, placement.SizeY);
+  if (!AllFree(pOccupancyGrid, cells)) return false;
+  Mark(pOccupancyGrid, code, cells);
+  return true;
+}
+
+void CoverFootprint(uint8_t code, int col, int row, PlacementRecord placement) {
+  if (pOccupancyGrid) Mark(pOccupancyGrid, code, ClipFootprint(col, row, placement.SizeX, placement.SizeY));
 }
 
 bool MarkCharacterFootprint(uint8_t code, int col, int row, PlacementRecord placement) {
   if (pCharacterGrid == nullptr) return false;
-  MarkRect(pCharacterGrid, code, int64_t{col} - 1, int64_t{row} + 1, placement.SizeX, placement.SizeY, false);
+  Mark(pCharacterGrid, code, ClipFootprint(int64_t{col} - 1, int64_t{row} + 1, placement.SizeX, placement.SizeY));
   return true;
 }
 

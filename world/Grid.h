@@ -53,8 +53,13 @@ void UpdateLevelRect();
 // on each side, or with narrow by 32 left and right and 16 top and bottom.
 bool IsInLevelRect(int a, int b, bool isCell, bool narrow);
 
+// Footprints: columns col .. col + SizeX - 1 and rows row - SizeY + 1 .. row, as far as they lie on the grid.
+// Whether every such cell is free in the occupancy grid (true without the grid).
+bool FootprintFree(int col, int row, PlacementRecord placement);
 // Marks the footprint in the occupancy grid when every one of its cells is free; otherwise marks nothing.
 bool OccupyFootprint(uint8_t code, int col, int row, PlacementRecord placement);
+// Marks the footprint in the occupancy grid over whatever its cells held.
+void CoverFootprint(uint8_t code, int col, int row, PlacementRecord placement);
 // Marks a character's footprint, shifted one column left and one row down, into the character grid
 // without testing it. False only when the character grid is missing.
 bool MarkCharacterFootprint(uint8_t code, int col, int row, PlacementRecord placement);

@@ -13,22 +13,6 @@
 
 const int32_t BonusPoints[11] = {3000, 1000, 50, 100, 150, 200, 250, 300, 350, 400, 500};
 
-namespace {
-
-bool FootprintFree(int col, int row, const PlacementRecord& placement) {
-  if (!pOccupancyGrid) return true;
-  int w = ObjectGridSize;
-  int64_t cells = int64_t{w} * w;
-  for (int j = 0; j < placement.SizeY; ++j)
-    for (int k = 0; k < placement.SizeX; ++k) {
-      int64_t index = col + k + int64_t{row - j} * w;
-      if (index >= 0 && index < cells && pOccupancyGrid[index] != 0) return false;
-    }
-  return true;
-}
-
-}  // namespace
-
 bool PickBoxTest(bool canPick, double x, double y, int left, int top, int right, int bottom, bool* pickable) {
   if (pickable) *pickable = false;
   if (!canPick) return false;

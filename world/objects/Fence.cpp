@@ -10,14 +10,7 @@ int CFence::Init(int col, int row, int code) {
   if (code < 81 || code > 86) return kInitUnknownCode;
   Placement = FencePlacement[code - 81];
   // Fences are laid over whatever the cells held: the editor draws them along other objects on purpose.
-  if (pOccupancyGrid) {
-    int64_t cells = int64_t{w} * w;
-    for (int i = 0; i < Placement.SizeY; ++i)
-      for (int j = 0; j < Placement.SizeX; ++j) {
-        int64_t index = j + int64_t{row - i} * w + col;
-        if (index >= 0 && index < cells) pOccupancyGrid[index] = static_cast<uint8_t>(code);
-      }
-  }
+  CoverFootprint(static_cast<uint8_t>(code), col, row, Placement);
   PlaceOnCell(col, row, Placement);
   Code = code;
   Busy = Remove = false;

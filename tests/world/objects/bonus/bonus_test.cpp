@@ -73,6 +73,21 @@ TEST_F(BonusTest, CrowdedSurroundingsStillGiveALandingCell) {
   EXPECT_NE(bonus.Col, 40);
 }
 
+TEST_F(BonusTest, ALandingFootprintIsLookedUpOnlyWhereItLiesOnTheGrid) {
+  // Only the last row is taken: footprints past the right edge once reached it through the next rows, and
+  // one of items.ini's -2147483649 (read as 2147483647) was walked cell by cell.
+  for (int col = 0; col < 80; ++col) grids_->Occ(col, 79) = 61;
+  for (const PlacementRecord& p : {PlacementRecord{0, 0, 0, 100000, 1}, PlacementRecord{0, 0, 0, 2147483647, 1}}) {
+    plat::srand(3);
+    int col = 0, row = 0;
+    DrawLandingCell(40, 40, p, false, &col, &row);
+    const int next = plat::rand();
+    plat::srand(3);
+    for (int i = 0; i < 3; ++i) plat::rand();  // one draw: a side and two offsets
+    EXPECT_EQ(next, plat::rand()) << p.SizeX << ": the first candidate is free";
+  }
+}
+
 TEST_F(BonusTest, AJumpTakesFiftySixTicksWhateverItsLength) {
   for (int seed : {3, 11, 19}) {
     plat::srand(seed);

@@ -54,6 +54,28 @@ TEST_F(FenceTest, InitMarksItsFootprintOverWhateverIsThere) {
   EXPECT_FALSE(fence.Burn(0, 0, 2000, 2000));
 }
 
+TEST_F(FenceTest, AFootprintIsClippedByColumnAndRowWhateverItsSize) {
+  struct Case {
+    int col, row, sizeX, sizeY, marked;
+  };
+  const Case cases[] = {
+      {78, 20, 4, 1, 2},              // columns 78 and 79; nothing on row 21
+      {10, 1, 1, 3, 2},               // rows -1 .. 1
+      {0, 79, 100000, 100000, 6400},  // as big as objects.ini may say: the whole grid, at once
+      {5, 5, 2147483647, 2147483647, 75 * 6},
+  };
+  for (const Case& c : cases) {
+    grids_->occupancy.assign(grids_->occupancy.size(), 0);
+    FencePlacement[0] = PlacementRecord{0, 0, 0, c.sizeX, c.sizeY};
+    CFence fence;
+    ASSERT_EQ(fence.Init(c.col, c.row, 81), 0);
+    int marked = 0;
+    for (uint8_t v : grids_->occupancy) marked += v == 81;
+    EXPECT_EQ(marked, c.marked) << c.col << "," << c.row << " " << c.sizeX << "x" << c.sizeY;
+  }
+  FencePlacement[0] = PlacementRecord{};
+}
+
 TEST_F(FenceTest, StripsLieOnTheLayersOfTheCellsTheyCover) {
   // Cell (40, 10) is the world point (800, 400) on layer 50; this camera puts the picture's corner at (100, 100).
   CameraX = -588;
