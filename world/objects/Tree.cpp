@@ -7,6 +7,7 @@
 #include "platform/ini/ini.h"
 #include "world/GameShared.h"
 #include "world/Grid.h"
+#include "world/Saturating.h"
 #include "world/SpriteTables.h"
 #include "world/objects/Items.h"
 
@@ -18,7 +19,7 @@ constexpr int kEndOfRects = -10000;
 int ReadIniInt(const char* section, const char* key, const char* fallback) {
   char text[256] = {};
   GetPrivateProfileStringA(section, key, fallback, text, sizeof text, kObjectsIni);
-  return static_cast<int>(plat::ParseDouble(text));
+  return SaturateToInt(plat::ParseDouble(text));
 }
 
 const char* const kTreeSections[4] = {"Tree1", "Tree2", "Tree3", "Tree4"};
@@ -46,10 +47,10 @@ void ReadSceneryHitRects(const char* section, std::vector<RECT>* rects) {
 
 void CentreHitRects(std::vector<RECT>* rects, int width, int height) {
   for (RECT& r : *rects) {
-    r.left -= width / 2;
-    r.right -= width / 2;
-    r.top -= height / 2;
-    r.bottom -= height / 2;
+    r.left = SaturateToInt(int64_t{r.left} - width / 2);
+    r.right = SaturateToInt(int64_t{r.right} - width / 2);
+    r.top = SaturateToInt(int64_t{r.top} - height / 2);
+    r.bottom = SaturateToInt(int64_t{r.bottom} - height / 2);
   }
 }
 

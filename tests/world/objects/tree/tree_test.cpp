@@ -1,6 +1,7 @@
 #include "world/objects/Tree.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "tests/world/objects/scenery_fixture.h"
 #include "world/SpriteTables.h"
@@ -50,6 +51,20 @@ TEST_F(TreeTest, HitRectanglesAreReadUntilTheEndMarkAndCentredOnThePicture) {
   EXPECT_EQ(rects[0].bottom, 48);
   ReadSceneryHitRects("NoSuchSection", &rects);
   EXPECT_TRUE(rects.empty());
+}
+
+TEST_F(TreeTest, HitRectangleValuesBeyondTheIntegersSaturate) {
+  WriteObjectsIni("[Tree1]\nRect1_Left=-1e30\nRect1_Right=1e30\nRect1_Top=-2147483649\nRect1_Bottom=nan\n");
+  std::vector<RECT> rects;
+  ReadSceneryHitRects("Tree1", &rects);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].left, INT32_MIN);
+  EXPECT_EQ(rects[0].right, INT32_MAX);
+  EXPECT_EQ(rects[0].top, INT32_MIN);
+  EXPECT_EQ(rects[0].bottom, 0);
+  CentreHitRects(&rects, 64, 97);
+  EXPECT_EQ(rects[0].left, INT32_MIN);
+  EXPECT_EQ(rects[0].right, INT32_MAX - 32);
 }
 
 TEST_F(TreeTest, InitPlacesTheTreeAndRefusesCellsOutsideOrTaken) {
