@@ -5,6 +5,7 @@
 
 #include "app/AppObjects.h"
 #include "editor/Editor.h"
+#include "engine/GE_Log.h"
 #include "gameplay/GameLoop.h"
 #include "world/AppState.h"
 #include "world/Grid.h"
@@ -20,6 +21,15 @@ void CopyGrid(T* to, size_t toCells, const T* from, size_t fromCells) {
 
 size_t Square(long long side) { return side > 0 ? static_cast<size_t>(side) * static_cast<size_t>(side) : 0; }
 
+// A pack's count above what a level holds is played at the limit, and the log says so.
+int32_t Held(uint32_t count, int32_t most, const char* what) {
+  if (count <= static_cast<uint32_t>(most)) return static_cast<int32_t>(count);
+  if (pLog)
+    pLog->Write("Pack %u, level %d: %u %s, more than a level holds; %d are played\n", TheProfile().PackIndex,
+                CurrentLevelIndex + 1, count, what, most);
+  return most;
+}
+
 }  // namespace
 
 void LoadCurrentLevel(bool full) {
@@ -27,10 +37,12 @@ void LoadCurrentLevel(bool full) {
   const LevelRecord* record = profile.CurrentLevel();
   if (!record) return;
   WorldIndex = static_cast<int32_t>(record->WorldIndex);
-  for (int i = 0; i < 9; ++i) LevelItemCounts[i] = record->ItemCounts[i];
-  LevelItemCounts[9] = record->FluteCount;
-  LevelTimeLeft = static_cast<double>(record->TimeSeconds);
   CurrentLevelIndex = static_cast<int32_t>(profile.CurrentLevelSlot());
+  static const char* const kItemNames[10] = {"bombs",     "pumps", "torches",  "boxes",    "hammers",
+                                             "tornadoes", "bells", "whistles", "speakers", "flutes"};
+  for (int i = 0; i < 10; ++i)
+    LevelItemCounts[i] = Held(i < 9 ? record->ItemCounts[i] : record->FluteCount, kMaxLevelItems, kItemNames[i]);
+  LevelTimeLeft = static_cast<double>(record->TimeSeconds);
   LevelWidth = record->Width;
   LevelHeight = record->Height;
   LevelTreasureTable = record->Treasure;
@@ -42,7 +54,7 @@ void LoadCurrentLevel(bool full) {
   CameraX = record->CameraStartX;
   CameraY = record->CameraStartY;
   LevelBonusCount = record->BonusCount;
-  LevelThiefCount = record->ThiefCount;
+  LevelThiefCount = Held(record->ThiefCount, kMaxLevelThieves, "thieves");
   LevelParam2 = record->Param2;
   ThiefReturnChance = record->ThiefReturnChance;
   const long long n = GroundGridSize, w = ObjectGridSize;

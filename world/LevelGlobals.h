@@ -27,3 +27,8 @@ extern uint8_t* pGroundMap;          // N^2
 extern uint16_t* pObjectGrid;        // W^2 level object codes
 extern int32_t CurrentLevelIndex;    // in its pack, from 0
 extern int32_t InventoryCounts[10];  // items the player holds, in item-slot order
+
+// The most thieves, and items of one kind, a level holds: the editor's limits. Every thief looks at every other
+// character in each sub-step, so a pack's larger counts would freeze the game; they are played with these.
+constexpr int32_t kMaxLevelThieves = 200;
+constexpr int32_t kMaxLevelItems = 100;

@@ -12,6 +12,7 @@
 #include "app/GameFrameTargets.h"
 #include "app/Keyboard.h"
 #include "app/LevelHandover.h"
+#include "engine/GE_Log.h"
 #include "gameplay/GameLoop.h"
 #include "platform/env/env.h"
 #include "world/AppState.h"
@@ -114,6 +115,33 @@ TEST_F(Handover, ASelectionPastThePackLoadsAndNumbersItsLastLevel) {
   LoadCurrentLevel(false);
   EXPECT_EQ(CurrentLevelIndex, 1);
   EXPECT_EQ(LevelTimeLeft, 60.0);
+}
+
+TEST_F(Handover, CountsAboveWhatALevelHoldsArePlayedAtTheLimitAndLogged) {
+  LevelRecord& r = Record();
+  const LevelRecord saved = r;
+  r.ThiefCount = 65535;
+  r.ItemCounts[0] = 60000;
+  r.FluteCount = kMaxLevelItems + 1;
+  r.ItemCounts[1] = kMaxLevelItems;
+  const stdfs::path logPath = base / "handover.log";
+  pLog = new GE_Log;
+  pLog->Open(logPath.string());
+  LoadCurrentLevel(false);
+  pLog->Close();
+  delete pLog;
+  pLog = nullptr;
+  r = saved;
+  EXPECT_EQ(LevelThiefCount, kMaxLevelThieves);
+  EXPECT_EQ(LevelItemCounts[0], kMaxLevelItems);
+  EXPECT_EQ(LevelItemCounts[1], kMaxLevelItems) << "the limit itself is kept";
+  EXPECT_EQ(LevelItemCounts[9], kMaxLevelItems);
+  std::ifstream in(logPath);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("level 2: 65535 thieves"), std::string::npos) << log;
+  EXPECT_NE(log.find("60000 bombs"), std::string::npos) << log;
+  EXPECT_NE(log.find("101 flutes"), std::string::npos) << log;
+  EXPECT_EQ(log.find("pumps"), std::string::npos) << log;
 }
 
 TEST_F(Handover, StoreWritesTheEditedLevelAndItsPack) {
