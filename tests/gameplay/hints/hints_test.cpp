@@ -154,6 +154,56 @@ TEST_F(HintsTest, LevelZeroGoesFromTheFishToTheThiefToThePointer) {
   EXPECT_EQ(hints_.Pending[2], 0) << "hint 1 is done, so nothing brings the pointer hint back";
 }
 
+TEST_F(HintsTest, OnLevelOneAWeakHitBringsThePointerHintBackOnlyBeforeItsTimeIsUp) {
+  Start(1, {0, 100});
+  Steps(70);
+  EXPECT_TRUE(Shown(2));
+  ExpectPoint(2, 300, 265);
+  hints_.Pending[2] = 0;  // a strong hit
+  Steps(20);
+  EXPECT_LT(hints_.PictureAlpha[2], 255.0);
+  hints_.Pending[2] = 1;  // a weak hit while the timer runs
+  const double fading = hints_.PictureAlpha[2];
+  Steps(1);
+  EXPECT_EQ(hints_.Pending[2], 1);
+  EXPECT_GT(hints_.PictureAlpha[2], fading) << "back again";
+  Steps(10);
+  EXPECT_EQ(hints_.Pending[2], 0) << "timer 1 ran out";
+  Steps(70);
+  EXPECT_TRUE(Hidden(2));
+  hints_.Pending[2] = 1;  // a weak hit afterwards is cleared at the next step
+  Steps(1);
+  EXPECT_EQ(hints_.Pending[2], 0);
+  EXPECT_TRUE(Hidden(2));
+}
+
+TEST_F(HintsTest, TheHouseHintOfLevelTwoAndTheWorkerHintOfLevelFiveFollowTheirObjectForTheirTime) {
+  Post house, worker;
+  Place(&house, 300, 300);
+  Place(&worker, 300, 300);
+  struct Case {
+    int level, hint, offsetY;
+    CGameObject** ref;
+    bool done;
+  } cases[] = {{2, 7, -99, &hints_.FirstHouse, true}, {5, 8, -114, &hints_.FirstWorker, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    Start(c.level, {0, 0, 100, 0, 100});
+    *c.ref = c.level == 2 ? &house : &worker;
+    Steps(70);
+    EXPECT_TRUE(Shown(c.hint));
+    ExpectPoint(c.hint, 262, 320 + c.offsetY);
+    Steps(31);
+    EXPECT_EQ(hints_.Pending[c.hint], 0) << "its timer ran out";
+    Place(*c.ref, 400, 300);
+    Steps(70);
+    EXPECT_TRUE(Hidden(c.hint));
+    ExpectPoint(c.hint, 362, 320 + c.offsetY);
+    EXPECT_EQ(hints_.Done[c.hint], c.done ? 1 : 0) << "only the house hint has an end";
+    Place(*c.ref, 300, 300);
+  }
+}
+
 TEST_F(HintsTest, LevelThreeLeadsFromThePumpToTheThieves) {
   Post pump;
   Place(&pump, 500, 400);
