@@ -20,6 +20,7 @@
 #include "menus/Menu.h"
 #include "platform/fs/fs.h"
 #include "platform/ini/ini.h"
+#include "world/DefinitionNumbers.h"
 #include "world/SoundBank.h"
 
 HINSTANCE AppInstance = nullptr;
@@ -121,8 +122,6 @@ HRESULT InitApp() {
   MenuMouseHooks.OnMouseMove = [](CMenu* menu, RECT pointer) { menu->OnMouseMove(pointer); };
   MenuMouseHooks.OnMouseDown = [](CMenu* menu, RECT pointer, int) { menu->OnMouseDown(pointer); };
   MenuMouseHooks.OnMouseUp = [](CMenu* menu, RECT pointer) { menu->OnMouseUp(pointer); };
-  NamePosX = static_cast<int32_t>(GetPrivateProfileIntA("Name", "Xpos", 0, "Data\\Config\\MenuSurfaces.ini"));
-  NamePosY = static_cast<int32_t>(GetPrivateProfileIntA("Name", "Ypos", 0, "Data\\Config\\MenuSurfaces.ini"));
 
   // Without its settings folder the game has nowhere for its log, settings and profile.
   if (SettingsFolder.empty()) {
@@ -148,6 +147,10 @@ HRESULT InitApp() {
     GE_Window::ShowError(text.c_str());
     return E_FAIL;
   }
+
+  // After the log is open, which names a damaged position.
+  NamePosX = ReadDefinitionInt("Name", "Xpos", 0, "Data\\Config\\MenuSurfaces.ini");
+  NamePosY = ReadDefinitionInt("Name", "Ypos", 0, "Data\\Config\\MenuSurfaces.ini");
 
   FullScreen = ConfigInt("FullScreen", 3);
   LoadingLog = ConfigInt("LoadingLog", 3);

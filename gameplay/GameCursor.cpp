@@ -13,6 +13,7 @@
 #include "platform/ini/ini.h"
 #include "platform/win/win.h"
 #include "world/AppState.h"
+#include "world/DefinitionNumbers.h"
 #include "world/GameShared.h"
 #include "world/Level.h"
 #include "world/LevelGlobals.h"
@@ -144,7 +145,7 @@ double ReadSpeed(const char* key) {
 void ReadRect(const char* name, RECT* r) {
   auto get = [name](const char* suffix, int def) {
     std::string key = std::string(name) + suffix;
-    return static_cast<LONG>(static_cast<int32_t>(GetPrivateProfileIntA("CursorRects", key.c_str(), def, kCursorIni)));
+    return static_cast<LONG>(ReadDefinitionInt("CursorRects", key.c_str(), def, kCursorIni));
   };
   r->left = get("_left", -1);
   r->top = get("_top", -1);

@@ -8,6 +8,7 @@
 #include "engine/GE_BitmapLoader.h"
 #include "platform/crt/crt.h"
 #include "platform/ini/ini.h"
+#include "world/DefinitionNumbers.h"
 #include "world/LevelGlobals.h"
 
 void (*LoadingStepHook)(int32_t step) = nullptr;
@@ -73,17 +74,15 @@ bool ReadDefs(std::initializer_list<AnimDef> defs) {
   return true;
 }
 
-// A speed of at most 20 characters. Anything but a finite number moves nobody: positions derived from it pick
-// grid cells.
+// A speed of at most 20 characters.
 double ReadSpeed(const char* section, const char* key, const char* file) {
   char text[21] = {};
   GetPrivateProfileStringA(section, key, "1", text, sizeof(text), file);
-  double v = plat::ParseDouble(text);
-  return std::isfinite(v) ? v : 0.0;
+  return BoundDefinitionSpeed(plat::ParseDouble(text), section, key, file);
 }
 
 RECT ReadHitRect(const char* section, const char* file) {
-  auto get = [&](const char* key) { return static_cast<LONG>(GetPrivateProfileIntA(section, key, 0, file)); };
+  auto get = [&](const char* key) { return static_cast<LONG>(ReadDefinitionInt(section, key, 0, file)); };
   RECT r{};
   r.left = get("Rect1_Left");
   r.right = get("Rect1_Right");
@@ -141,9 +140,7 @@ CInitGame::CInitGame() {
 }
 
 void CInitGame::ReadPlacement(PlacementRecord* out, const char* section, const char* file) {
-  auto get = [&](const char* key, int def) {
-    return static_cast<int32_t>(GetPrivateProfileIntA(section, key, def, file));
-  };
+  auto get = [&](const char* key, int def) { return ReadDefinitionInt(section, key, def, file); };
   out->MoveX = get("MoveX", 0);
   out->MoveY = get("MoveY", 0);
   out->MoveZ = get("MoveZ", 0);

@@ -13,6 +13,7 @@
 #include "gameplay/ItemMenu.h"
 #include "platform/ini/ini.h"
 #include "world/AppState.h"
+#include "world/DefinitionNumbers.h"
 #include "world/LevelGlobals.h"
 #include "world/SoundBank.h"
 #include "world/SpriteTables.h"
@@ -40,7 +41,7 @@ void Play(GE_Sound* sound) {
 }
 
 int32_t ReadInt(const char* section, const char* key, int32_t fallback = 0, const char* file = kInterfaceIni) {
-  return static_cast<int32_t>(GetPrivateProfileIntA(section, key, fallback, file));
+  return ReadDefinitionInt(section, key, fallback, file);
 }
 
 std::unique_ptr<char16_t[]> ReadGameText(const char* key) {

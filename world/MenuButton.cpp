@@ -7,6 +7,7 @@
 #include "engine/GE_String.h"
 #include "platform/crt/crt.h"
 #include "platform/ini/ini.h"
+#include "world/DefinitionNumbers.h"
 #include "world/SoundBank.h"
 
 int32_t MenuButtonCount = 0;
@@ -62,7 +63,7 @@ bool LoadShared() {
 double ReadSpeed(const char* key) {
   char text[20] = {};
   GetPrivateProfileStringA("SpeedApDis", key, "1", text, sizeof(text), kButtonsIni);
-  return plat::ParseDouble(text);
+  return BoundDefinitionSpeed(plat::ParseDouble(text), "SpeedApDis", key, kButtonsIni);
 }
 
 }  // namespace
@@ -78,8 +79,8 @@ MenuButton::MenuButton(const char* name, const char16_t* caption, uint8_t flag, 
     ReadUiniString("Buttons", name, u"PLAY", buffer, 255, "data\\config\\unistring.uini");
     Caption = buffer;
   }
-  X = static_cast<int32_t>(GetPrivateProfileIntA(name, "Xpos", 600, kButtonsIni));
-  Y = static_cast<int32_t>(GetPrivateProfileIntA(name, "Ypos", 600, kButtonsIni));
+  X = ReadDefinitionInt(name, "Xpos", 600, kButtonsIni);
+  Y = ReadDefinitionInt(name, "Ypos", 600, kButtonsIni);
   Alpha = 0.0;
   Flag = flag;
   Enabled = Shown = Visible = true;

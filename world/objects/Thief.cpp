@@ -8,6 +8,7 @@
 #include "platform/crt/crt.h"
 #include "platform/ini/ini.h"
 #include "world/AppState.h"
+#include "world/DefinitionNumbers.h"
 #include "world/GameShared.h"
 #include "world/Grid.h"
 #include "world/LevelGlobals.h"
@@ -25,16 +26,13 @@ std::string ReadString(const char* section, const char* key, const char* def) {
   return text;
 }
 
-// Speeds pick grid cells through the positions they produce, so anything but a finite number moves nobody.
 double ReadSpeed(const char* key) {
-  const double v = plat::ParseDouble(ReadString("THIEF", key, "1"));
-  return std::isfinite(v) ? v : 0.0;
+  return BoundDefinitionSpeed(plat::ParseDouble(ReadString("THIEF", key, "1")), "THIEF", key, kCharactersIni);
 }
 
 LONG ReadRectValue(const std::string& key, const char* def) {
-  const double v = plat::ParseDouble(ReadString("THIEF", key.c_str(), def));
-  if (!(v > -2147483648.0 && v < 2147483648.0)) return 0;
-  return static_cast<LONG>(v);
+  return BoundDefinitionInt(plat::ParseDouble(ReadString("THIEF", key.c_str(), def)), "THIEF", key.c_str(),
+                            kCharactersIni);
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include "platform/crt/crt.h"
 #include "platform/ini/ini.h"
+#include "world/DefinitionNumbers.h"
 #include "world/GameShared.h"
 #include "world/Grid.h"
-#include "world/Saturating.h"
 #include "world/SpriteTables.h"
 #include "world/objects/Items.h"
 
@@ -19,7 +19,7 @@ constexpr int kEndOfRects = -10000;
 int ReadIniInt(const char* section, const char* key, const char* fallback) {
   char text[256] = {};
   GetPrivateProfileStringA(section, key, fallback, text, sizeof text, kObjectsIni);
-  return SaturateToInt(plat::ParseDouble(text));
+  return BoundDefinitionInt(plat::ParseDouble(text), section, key, kObjectsIni);
 }
 
 const char* const kTreeSections[4] = {"Tree1", "Tree2", "Tree3", "Tree4"};
@@ -47,10 +47,10 @@ void ReadSceneryHitRects(const char* section, std::vector<RECT>* rects) {
 
 void CentreHitRects(std::vector<RECT>* rects, int width, int height) {
   for (RECT& r : *rects) {
-    r.left = SaturateToInt(int64_t{r.left} - width / 2);
-    r.right = SaturateToInt(int64_t{r.right} - width / 2);
-    r.top = SaturateToInt(int64_t{r.top} - height / 2);
-    r.bottom = SaturateToInt(int64_t{r.bottom} - height / 2);
+    r.left -= width / 2;
+    r.right -= width / 2;
+    r.top -= height / 2;
+    r.bottom -= height / 2;
   }
 }
 
@@ -65,8 +65,8 @@ int CTreeItem::Init(int col, int row, int code) {
   int kind = code - 21;
   Placement = TreeSprites.Placement[kind];
   ReadSceneryHitRects(kTreeSections[kind], &HitRects);
-  StumpMoveX = static_cast<int32_t>(GetPrivateProfileIntA(kTreeSections[kind], "StumpMoveX", 0, kObjectsIni));
-  StumpMoveY = static_cast<int32_t>(GetPrivateProfileIntA(kTreeSections[kind], "StumpMoveY", 0, kObjectsIni));
+  StumpMoveX = ReadDefinitionInt(kTreeSections[kind], "StumpMoveX", 0, kObjectsIni);
+  StumpMoveY = ReadDefinitionInt(kTreeSections[kind], "StumpMoveY", 0, kObjectsIni);
   if (!OccupyFootprint(static_cast<uint8_t>(code), col, row, Placement)) return kInitNoRoom;
   PlaceOnCell(col, row, Placement);
   Code = code;

@@ -50,6 +50,16 @@ TEST_F(ProgramTest, HeadlessRunOfHundredFramesShutsDownCleanly) {
   EXPECT_TRUE(stdfs::exists(settings / "Corvendelle" / "Plunkerbay" / "data.zqp"));
 }
 
+TEST_F(ProgramTest, ALoadingScreenPositionPastAnyScreenIsHeldAndNamedInTheLog) {
+  WriteFile(root / "Data" / "Config" / "MenuSurfaces.ini", "[Name]\r\nXpos=-2147483648\r\nYpos=2147483647\r\n");
+  EXPECT_EQ(Run("BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_FRAMES=3"), 0) << ReadFile(dir / "stderr.txt");
+  const std::string log = Log();
+  EXPECT_NE(log.find("Data\\Config\\MenuSurfaces.ini: [Name] Xpos = -2147483648 is out of range; -1000000 is used"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Ypos = 2147483647"), std::string::npos) << log;
+}
+
 TEST_F(ProgramTest, MissingMenuPackEndsStartUpWithAnErrorBox) {
   stdfs::remove(root / "packs" / "formenu.kq");
   ASSERT_EQ(Run("BRINDLEMOOR_HEADLESS=1 BRINDLEMOOR_FRAMES=10 BRINDLEMOOR_DEBUG=1"), 1);

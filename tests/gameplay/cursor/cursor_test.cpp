@@ -17,6 +17,7 @@
 #include "platform/win/host.h"
 #include "tests/support/headless.h"
 #include "world/AppState.h"
+#include "world/DefinitionNumbers.h"
 #include "world/GameShared.h"
 #include "world/Level.h"
 #include "world/LevelGlobals.h"
@@ -171,7 +172,8 @@ TEST_F(CursorTest, HitRectanglesComeFromCursorIniWithDefaults) {
       << "[CURSOR]\nHit_AnimSpeed=2.5\nHit_BackAnimSpeed=1e999\n"
          "[CursorRects]\nGeneral_left=-5\nGeneral_top=-6\nGeneral_right=7\nGeneral_bottom=8\n"
          "TakeItemInMenu_left=-20\nTakeItemInMenu_top=-20\nTakeItemInMenu_right=20\nTakeItemInMenu_bottom=20\n"
-         "Interface_left=0\nInterface_top=0\nInterface_right=2\n";
+         "Interface_left=0\nInterface_top=0\nInterface_right=2\n"
+         "WithBomb_left=-2147483649\nWithBomb_top=-1\nWithBomb_right=2147483647\nWithBomb_bottom=1\n";
   setenv("BRINDLEMOOR_ROOT", root.c_str(), 1);
   plat::env::ResetForTests();
   CGameCursor c;
@@ -192,6 +194,8 @@ TEST_F(CursorTest, HitRectanglesComeFromCursorIniWithDefaults) {
       {kCursorInMenuBox, {95, 94, 107, 108}},  // slots from the box on take the General rectangle
       {kCursorWithPump, {99, 99, 101, 101}},   // missing keys: (-1, -1, 1, 1)
       {kCursorInterface, {100, 100, 102, 101}},
+      // Sides past any screen are held at the bound, so the rectangle stays one around the pointer.
+      {kCursorWithBomb, {100 - kDefinitionBound, 99, 100 + kDefinitionBound, 101}},
       {99, {95, 94, 107, 108}},
   };
   for (const Case& k : cases) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/headless.h"
+#include "world/DefinitionNumbers.h"
 #include "world/LevelGlobals.h"
 
 namespace {
@@ -435,6 +436,25 @@ TEST_F(InitGameTest, PlacementsHaveDefaultsAndTheSecondWorkerCopiesTheFirst) {
   }
 }
 
+TEST_F(InitGameTest, PositionsAndSizesBeyondAnyMapAreHeldAtTheBound) {
+  IniSet set = FullDefinitions();
+  set["characters.ini"]["THIEF"].push_back("MoveZ=2147483647");
+  set["characters.ini"]["WORKER"].insert(set["characters.ini"]["WORKER"].end(),
+                                         {"MoveY=4294967295", "Rect1_Right=99999999999"});
+  set["items.ini"]["BOMB"].insert(set["items.ini"]["BOMB"].end(), {"SizeX=-2147483649", "SizeY=100000"});
+  set["bonuses.ini"]["AngryFish"].push_back("MoveX=-2147483648");
+  WriteIni(set);
+  ig_.LoadObjectDefinitions();
+  ASSERT_EQ(ig_.LoadAnimations(), 0);
+  // Read as written, not wrapped round: -2147483649 is no huge footprint and 4294967295 is not -1.
+  EXPECT_EQ(ThiefSprites.Placement.MoveZ, kDefinitionBound);
+  EXPECT_EQ(WorkerSprites.Placement.MoveY, kDefinitionBound);
+  EXPECT_EQ(WorkerSprites.HitRect.right, kDefinitionBound);
+  EXPECT_EQ(BombSprites.Placement.SizeX, -kDefinitionBound);
+  EXPECT_EQ(BombSprites.Placement.SizeY, 100000) << "within the bound";
+  EXPECT_EQ(BonusSprites.Placements[0].MoveX, -kDefinitionBound);
+}
+
 TEST_F(InitGameTest, AnimationsSpeedsAndRectanglesAreRead) {
   IniSet set = FullDefinitions();
   auto& worker = set["characters.ini"]["WORKER"];
@@ -442,7 +462,7 @@ TEST_F(InitGameTest, AnimationsSpeedsAndRectanglesAreRead) {
                                "Rect1_Top=-30", "Rect1_Bottom=4"});
   set["characters.ini"]["GUARD"].insert(set["characters.ini"]["GUARD"].end(), {"vfiring=nan", "Rect1_Top=7"});
   // Longer than the 20 characters read: the rest is cut off.
-  set["characters.ini"]["ELEPHANT"].push_back("vrun=1234567890123456789012345");
+  set["characters.ini"]["ELEPHANT"].push_back("vrun=1.2500000000000000000099");
   WriteIni(set);
   LevelTreasureTable = {};
   LevelTreasureTable.Kinds[0] = 102;
@@ -460,7 +480,7 @@ TEST_F(InitGameTest, AnimationsSpeedsAndRectanglesAreRead) {
                                            {"worker firing, out of range", WorkerSprites.FiringSpeed, 0.0},
                                            {"guard run, missing", GuardSprites.RunSpeed, 1.0},
                                            {"guard firing, nan", GuardSprites.FiringSpeed, 0.0},
-                                           {"elephant, cut", FluteSprites.ElephantRunSpeed, 12345678901234567890.0},
+                                           {"elephant, cut", FluteSprites.ElephantRunSpeed, 1.25},
                                            {"second worker walk", Worker2Sprites.WalkSpeed, 2.5}})
     EXPECT_EQ(s.Got, s.Want) << s.What;
   for (const RECT& r : {WorkerSprites.HitRect, Worker2Sprites.HitRect}) {

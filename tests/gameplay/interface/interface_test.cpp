@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tests/gameplay/interface/ui_fixture.h"
+#include "world/DefinitionNumbers.h"
 
 namespace {
 
@@ -41,6 +42,21 @@ TEST_F(InterfaceTest, InitReadsLayoutTextsAndMakesThePanelButtons) {
   EXPECT_EQ(ui->PanelButtons[0]->Style, 1);
   EXPECT_EQ(ui->Fade, 0.0);
   EXPECT_EQ(ui->FadeTarget, 100.0);
+}
+
+TEST_F(InterfaceTest, LayoutValuesPastAnyScreenAreHeldAtTheBound) {
+  std::string ini = uitest::kInterfaceIni;
+  ini.replace(ini.find("Ypos=560"), 8, "Ypos=2147483647");
+  ini.replace(ini.find("ScoreXPos=700"), 13, "ScoreXPos=-2147483649");
+  WriteText("data\\config\\interface.ini", ini);
+  ui = std::make_unique<CInterface>();
+  ASSERT_EQ(ui->Init(0, 0, 0), 0);
+  EXPECT_EQ(ui->SlotY, kDefinitionBound);
+  EXPECT_EQ(ui->SlotRects[kSlotBox].top, kDefinitionBound - 22) << "the slot's top is moved by Ypos without overflow";
+  EXPECT_EQ(ui->ScoreTextX, -kDefinitionBound);
+  Step(1.0);
+  Draw();
+  WriteText("data\\config\\interface.ini", uitest::kInterfaceIni);
 }
 
 TEST_F(InterfaceTest, InitFailsWithoutTheItemSlotSheetOrItsAnimation) {

@@ -11,6 +11,7 @@
 #include "platform/fs/fs.h"
 #include "platform/gfx/gfx_test.h"
 #include "tests/support/headless.h"
+#include "world/DefinitionNumbers.h"
 #include "world/MenuButton.h"
 
 namespace {
@@ -39,7 +40,9 @@ class ButtonTest : public ::testing::Test {
     Write("data\\menu\\fonts\\button_font.ufpt", table);
     for (const char* page : {"button_font", "button_font_dis", "button_font_hover", "button_font_pressed"})
       Write(std::string("data\\menu\\fonts\\") + page + ".dds", SolidDds(64, 64, 0xFFFFFFFF));
-    std::string ini = "[SpeedApDis]\r\nSpeedApear=15\r\nSpeedDisapear=15\r\n[Play]\r\nXpos=400\r\nYpos=300\r\n";
+    std::string ini =
+        "[SpeedApDis]\r\nSpeedApear=15\r\nSpeedDisapear=15\r\n[Play]\r\nXpos=400\r\nYpos=300\r\n"
+        "[Far]\r\nXpos=2147483647\r\nYpos=-2147483649\r\n";
     Write("Data\\Config\\MenuButtons.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
   }
   static void TearDownTestSuite() { game.reset(); }
@@ -83,6 +86,17 @@ TEST_F(ButtonTest, HitRectAndMiddlePieces) {
   for (int i = 0; i < 5; ++i) Draw(narrow, kAway);
   EXPECT_EQ(At(narrow.HitRect.right + 1, 284), kLookColour[0]);  // the right cap
   EXPECT_EQ(At(narrow.HitRect.right + 20, 284), 0xFF000000u);
+}
+
+TEST_F(ButtonTest, APositionPastAnyScreenIsHeldAtTheBound) {
+  MenuButton b("Far", u"WWWW", 0, 0);
+  EXPECT_EQ(b.X, kDefinitionBound);
+  EXPECT_EQ(b.Y, -kDefinitionBound);
+  EXPECT_EQ(b.HitRect.left, kDefinitionBound - 80);
+  EXPECT_EQ(b.HitRect.right, kDefinitionBound + 80);
+  EXPECT_EQ(b.HitRect.top, -kDefinitionBound - 10);
+  Draw(b, kAway);
+  EXPECT_FALSE(b.HitTest(RECT{0, 0, 800, 600})) << "far off the screen";
 }
 
 TEST_F(ButtonTest, FourLooks) {

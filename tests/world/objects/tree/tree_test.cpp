@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "tests/world/objects/scenery_fixture.h"
+#include "world/DefinitionNumbers.h"
 #include "world/SpriteTables.h"
 #include "world/objects/Items.h"
 
@@ -53,18 +54,18 @@ TEST_F(TreeTest, HitRectanglesAreReadUntilTheEndMarkAndCentredOnThePicture) {
   EXPECT_TRUE(rects.empty());
 }
 
-TEST_F(TreeTest, HitRectangleValuesBeyondTheIntegersSaturate) {
+TEST_F(TreeTest, HitRectangleValuesBeyondAnyMapAreHeldAtTheBound) {
   WriteObjectsIni("[Tree1]\nRect1_Left=-1e30\nRect1_Right=1e30\nRect1_Top=-2147483649\nRect1_Bottom=nan\n");
   std::vector<RECT> rects;
   ReadSceneryHitRects("Tree1", &rects);
   ASSERT_EQ(rects.size(), 1u);
-  EXPECT_EQ(rects[0].left, INT32_MIN);
-  EXPECT_EQ(rects[0].right, INT32_MAX);
-  EXPECT_EQ(rects[0].top, INT32_MIN);
+  EXPECT_EQ(rects[0].left, -kDefinitionBound);
+  EXPECT_EQ(rects[0].right, kDefinitionBound);
+  EXPECT_EQ(rects[0].top, -kDefinitionBound);
   EXPECT_EQ(rects[0].bottom, 0);
   CentreHitRects(&rects, 64, 97);
-  EXPECT_EQ(rects[0].left, INT32_MIN);
-  EXPECT_EQ(rects[0].right, INT32_MAX - 32);
+  EXPECT_EQ(rects[0].left, -kDefinitionBound - 32);
+  EXPECT_EQ(rects[0].right, kDefinitionBound - 32);
 }
 
 TEST_F(TreeTest, InitPlacesTheTreeAndRefusesCellsOutsideOrTaken) {
