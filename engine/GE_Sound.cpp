@@ -113,7 +113,10 @@ GE_Sound::~GE_Sound() {
   }
 }
 
+GE_Sound::CallObserver GE_Sound::Observer = nullptr;
+
 void GE_Sound::Play(bool loop, int32_t panA, int32_t panB, bool restart) {
+  if (Observer) Observer(*this, Call::Play, loop, panA, panB);
   if (!Loaded) return;
   if (IsMusic) {
     ApplyMusicVolume();
@@ -130,6 +133,7 @@ void GE_Sound::Play(bool loop, int32_t panA, int32_t panB, bool restart) {
 }
 
 void GE_Sound::Stop() {
+  if (Observer) Observer(*this, Call::Stop, false, 0, 0);
   if (IsMusic)
     BASS_ChannelStop(MusicStream);
   else if (AsStream)
@@ -139,6 +143,7 @@ void GE_Sound::Stop() {
 }
 
 BOOL GE_Sound::SetPan(int32_t panA, int32_t panB, int32_t volume) {
+  if (Observer) Observer(*this, Call::Pan, false, panA, panB);
   if (!AsStream) return 0;
   return BASS_ChannelSetAttributes(Handle, 0, volume == -1 ? EffectVolume(SoundVolume) : volume, PanOf(panA, panB));
 }

@@ -46,6 +46,11 @@ class GE_Sound : public GE_BitmapLoader {
   static void SetMusicVolume(int32_t volume);
   static void SetSoundVolume(int32_t volume);
 
+  // Tests: sees every Play, Stop and SetPan before anything else happens, also on a sound that did not load.
+  enum class Call { Play, Stop, Pan };
+  using CallObserver = void (*)(const GE_Sound& sound, Call call, bool loop, int32_t panA, int32_t panB);
+  static CallObserver Observer;
+
   bool Loaded = false;
   std::string FileName;  // music objects: the loaded track
   int32_t MaxPlaybacks = 0;

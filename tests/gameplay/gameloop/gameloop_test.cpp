@@ -17,6 +17,7 @@
 #include "playerdata/SettingsFolder.h"
 #include "tests/gameplay/gameloop/probes.h"
 #include "tests/support/headless.h"
+#include "tests/support/sound_log.h"
 #include "world/AppState.h"
 #include "world/GameShared.h"
 #include "world/Grid.h"
@@ -507,6 +508,38 @@ TEST_F(GameLoopTest, TheClickHitsOneObjectPerDepthFrontFirstAndOnlyCharactersBeh
   EXPECT_EQ(thiefBehind->hitPowers.size(), 1u);
   EXPECT_EQ(workerBehind->hitPowers.size(), 1u);
   EXPECT_TRUE(secondTree->hitPowers.empty());
+}
+
+// One frame through the real Update with a bomb and a click: the bomb's splash and scenery sound play before
+// the click, its character sounds are cleared by the click unheard, and the click plays its characters before
+// its scenery; the lake behind the hit tree is not clicked.
+TEST_F(GameLoopTest, OneFrameWithABombAndAClickPlaysItsSoundsInTheFramesOrder) {
+  ASSERT_EQ(loop_->StartGame(), 0);
+  DestroyObjects();
+  testsupport::SoundLog sounds;
+  auto* house = Add(new ProbeHouse(5));
+  house->acceptHit = false;
+  house->acceptBlast = true;
+  house->onBlast = [] { SoundEvents[2] = 1; };  // house kind 3 destroyed
+  auto* tree = Add(new ProbeTree(40));
+  tree->onHit = [] { SoundEvents[15] = 1; };  // a hard hit
+  auto* lake = Add(new ProbeLake(30));
+  lake->acceptBlast = true;
+  auto* thief = Add(new ProbeThief(20));
+  thief->acceptBlast = true;
+  thief->onBlast = [] { SoundEvents[18] = 1; };  // falls
+  thief->onHit = [] { SoundEvents[21] = 1; };    // a hard hit
+  loop_->Cursor.BombRequest = 1;
+  HitPower = 50;
+  FrameStep = UiStep = 1.0;
+  loop_->Update();
+  // Then the sub-step: a level without piles has every bar gone, and its message appears.
+  EXPECT_EQ(sounds.Calls,
+            (std::vector<std::string>{"play lakesplash 0/10", "play housedestruction3 0/10", "play cat_click_hard 0/10",
+                                      "play click_tree_hard1 0/10", "play message_appear 0/10"}));
+  EXPECT_TRUE(lake->hitPowers.empty());
+  EXPECT_EQ(thief->hitPowers, std::vector<int>{50});
+  EXPECT_EQ(HitPower, -1);
 }
 
 TEST_F(GameLoopTest, TheBirdsCompanionSoundNeedsBirdsFromAnEarlierClick) {

@@ -9,6 +9,7 @@
 #include "world/objects/Guard.h"
 #include "world/objects/House.h"
 #include "world/objects/Items.h"
+#include "world/objects/Lake.h"
 #include "world/objects/Rock.h"
 #include "world/objects/Thief.h"
 #include "world/objects/Tree.h"
@@ -36,7 +37,10 @@ class Probe : public Base {
     *pickable = takeable;
     return true;
   }
-  bool Explode(int, int) override { return acceptBlast; }
+  bool Explode(int, int) override {
+    if (onBlast) onBlast();
+    return acceptBlast;
+  }
   bool Burn(int, int, int, int) override {
     ++burns;
     return acceptBurn;
@@ -52,6 +56,7 @@ class Probe : public Base {
   std::vector<double> subSteps;
   std::function<void()> onUpdate;
   std::function<void()> onHit;
+  std::function<void()> onBlast;
 };
 
 using ProbeThief = Probe<CThief, ObjectType::Thief>;
@@ -61,3 +66,4 @@ using ProbeTree = Probe<CTreeItem, ObjectType::Tree>;
 using ProbeHouse = Probe<CHouseItem, ObjectType::House>;
 using ProbeRock = Probe<CRockItem, ObjectType::Rock>;
 using ProbeItem = Probe<CItems, ObjectType::Item>;
+using ProbeLake = Probe<CLakeItem, ObjectType::Lake>;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tests/support/sound_log.h"
 #include "tests/world/objects/scenery_fixture.h"
 #include "world/Grid.h"
 #include "world/SpriteTables.h"
@@ -86,6 +87,13 @@ TEST_F(BonusTest, ALandingFootprintIsLookedUpOnlyWhereItLiesOnTheGrid) {
     for (int i = 0; i < 3; ++i) plat::rand();  // one draw: a side and two offsets
     EXPECT_EQ(next, plat::rand()) << p.SizeX << ": the first candidate is free";
   }
+}
+
+TEST_F(BonusTest, ABonusSoundsOnceAsItJumpsOut) {
+  testsupport::SoundLog sounds;
+  CBonus bonus;
+  Release(bonus, 165);
+  EXPECT_EQ(sounds.Calls, std::vector<std::string>{"play bonusappear 0/10"});
 }
 
 TEST_F(BonusTest, AJumpTakesFiftySixTicksWhateverItsLength) {

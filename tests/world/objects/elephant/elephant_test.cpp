@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/GE_Sound.h"
+#include "tests/support/sound_log.h"
 #include "tests/world/objects/scenery_fixture.h"
 #include "world/Grid.h"
 #include "world/SpriteTables.h"
@@ -71,6 +72,33 @@ TEST_F(ElephantTest, ItTrumpetsThenStampedesAcrossAndLeavesOnceItsSoundsHaveFade
   // The run sound fades from 30 by 1 per tick; the small one's starts in the step the first reaches 0.
   EXPECT_EQ(fading, 59);
   EXPECT_EQ(herd->SmallVolume, 0);
+}
+
+TEST_F(ElephantTest, ItTrumpetsFromItsSideAndItsRunSoundsFollowTheHerdAcross) {
+  for (bool fromRight : {true, false}) {
+    SCOPED_TRACE(fromRight);
+    auto herd = Herd(fromRight);
+    testsupport::SoundLog sounds;
+    StepUntil(
+        *herd, [&] { return herd->Remove; }, 5000);
+    ASSERT_TRUE(herd->Remove);
+    const int side = fromRight ? 1 : -1;
+    std::vector<std::string> plays, stops;
+    std::vector<int> runPans;
+    for (const std::string& c : sounds.Calls) {
+      if (c.rfind("play", 0) == 0) plays.push_back(c);
+      if (c.rfind("stop", 0) == 0) stops.push_back(c);
+      if (c.rfind("pan elephant_run ", 0) == 0) runPans.push_back(std::stoi(c.substr(17)));
+    }
+    // The trumpet at 10 to its side, the run and, once the small one passes the start, its run at 100.
+    EXPECT_EQ(plays, (std::vector<std::string>{"play elephant " + std::to_string(10 * side) + "/1",
+                                               "play elephant_run loop " + std::to_string(100 * side) + "/1",
+                                               "play elephant_run_small loop " + std::to_string(100 * side) + "/1"}));
+    ASSERT_FALSE(runPans.empty());
+    EXPECT_EQ(runPans.front() > 0, fromRight) << "the run is heard where the herd enters";
+    EXPECT_EQ(runPans.back() > 0, !fromRight) << "and where it leaves";
+    EXPECT_EQ(stops, (std::vector<std::string>{"stop elephant", "stop elephant_run", "stop elephant_run_small"}));
+  }
 }
 
 TEST_F(ElephantTest, TheEndOfTheLevelSilencesTheHerdButItRunsOn) {

@@ -1,5 +1,6 @@
 #include "world/objects/Items.h"
 
+#include "tests/support/sound_log.h"
 #include "tests/world/objects/scenery_fixture.h"
 #include "world/Grid.h"
 #include "world/SpriteTables.h"
@@ -70,8 +71,10 @@ TEST_F(ItemsTest, AHiddenItemChoosesItsLandingCellEarlyAndJumpsThereWhenPopped) 
   Step(item, 100);
   EXPECT_EQ(item.State, ItemHidden);  // it waits in the tree
 
+  testsupport::SoundLog sounds;
   item.State = ItemJumping;  // the strong hit on the tree
   int opaque = StepUntil(item, [&] { return item.Alpha >= 255; });
+  EXPECT_EQ(sounds.Calls, std::vector<std::string>{"play itemappear 0/10"}) << "once, as it leaves the tree";
   EXPECT_EQ(opaque, 15);  // 255 / 18
   int landed = opaque + StepUntil(
                             item, [&] { return item.State != ItemJumping; }, 200);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "tests/support/sound_log.h"
 #include "tests/world/objects/scenery_fixture.h"
 #include "world/Grid.h"
 #include "world/SpriteTables.h"
@@ -20,6 +21,7 @@ class TornadoTest : public MapObjectTest {
 };
 
 TEST_F(TornadoTest, TornadoesAreCountedFromInitToDestruction) {
+  testsupport::SoundLog sounds;
   auto first = std::make_unique<CTornado>();
   auto second = std::make_unique<CTornado>();
   ASSERT_EQ(first->Init(40, 40, 118), 0);
@@ -29,9 +31,11 @@ TEST_F(TornadoTest, TornadoesAreCountedFromInitToDestruction) {
   EXPECT_EQ(MovingEffectCount, 2);
   first.reset();
   EXPECT_EQ(TornadoCount, 1);
+  EXPECT_EQ(sounds.Calls, std::vector<std::string>{"play tornado loop 0/10"}) << "the two share one loop";
   second.reset();
   EXPECT_EQ(TornadoCount, 0);
   EXPECT_EQ(MovingEffectCount, 0);
+  EXPECT_EQ(sounds.Calls, (std::vector<std::string>{"play tornado loop 0/10", "stop tornado"}));
 }
 
 TEST_F(TornadoTest, ATakenStartCellGivesWayToTheNearestFreeCellOfItsDiagonal) {
