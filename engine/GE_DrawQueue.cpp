@@ -66,11 +66,11 @@ void GE_Render::QueueSprite(SpriteRecord sprite, int32_t layer, double x, double
   DrawQueue.push_back(std::move(c));
 }
 
-void GE_Render::QueueAnimatedSprite(const SpriteSheet& sheet, AnimationRecord* anim, int32_t layer, double x,
-                                    double y, double frameTime, bool visible, bool loop, double speed, bool flip,
-                                    bool forward, bool centred, uint32_t colour, const uint32_t* cornerColours,
-                                    const float* scale, const float* centre, float angle, bool smooth,
-                                    const float* vertexOffsets, bool blend) {
+void GE_Render::QueueAnimatedSprite(const SpriteSheet& sheet, AnimationRecord* anim, int32_t layer, double x, double y,
+                                    double frameTime, bool visible, bool loop, double speed, bool flip, bool forward,
+                                    bool centred, uint32_t colour, const uint32_t* cornerColours, const float* scale,
+                                    const float* centre, float angle, bool smooth, const float* vertexOffsets,
+                                    bool blend) {
   if (!visible) {
     DrawAnimatedSprite(sheet, anim, x, y, frameTime, false, loop, speed, flip, forward, true, 0xFFFFFFFF);
     return;
@@ -130,3 +130,25 @@ void GE_Render::DrawQueuedLayers(int32_t first, int32_t last) {
 void GE_Render::ClearDrawQueue() { std::vector<DrawCommand>().swap(DrawQueue); }
 
 size_t DrawQueueSize() { return DrawQueue.size(); }
+
+std::vector<QueuedDraw> QueuedDraws() {
+  std::vector<QueuedDraw> out;
+  for (const DrawCommand& c : DrawQueue) {
+    QueuedDraw d;
+    d.Animated = c.Sprite.Texture == nullptr && c.Anim;
+    d.Picture = d.Animated ? (c.Sheet.Pages.empty() ? nullptr : c.Sheet.Pages[0]) : c.Sprite.Texture;
+    d.Layer = c.Layer;
+    d.X = c.X;
+    d.Y = c.Y;
+    d.Flip = c.Flip;
+    d.Forward = c.Forward;
+    d.Loop = c.Loop;
+    d.Smooth = c.Smooth;
+    d.Colour = c.Colour;
+    d.Frame = d.Animated ? c.Anim->Frame : 0.0;
+    if (c.Scale) d.Scale.assign(c.Scale.get(), c.Scale.get() + 2);
+    if (c.VertexOffsets) d.VertexOffsets.assign(c.VertexOffsets.get(), c.VertexOffsets.get() + 8);
+    out.push_back(std::move(d));
+  }
+  return out;
+}

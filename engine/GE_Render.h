@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/GE_BitmapLoader.h"
 #include "engine/GE_Timer.h"
@@ -18,8 +19,8 @@ class GE_Render : public GE_BitmapLoader, public GE_Timer {
   // top-left corner, y up), vertex offsets (dx, dy per corner, y up).
   void DrawSprite(SpriteRecord sprite, double x, double y, bool flip = false, bool centred = false,
                   uint32_t colour = 0xFFFFFFFF, const uint32_t* cornerColours = nullptr, const RECT* source = nullptr,
-                  const float* scale = nullptr, const float* centre = nullptr, float angle = 0.0f,
-                  bool smooth = false, const float* vertexOffsets = nullptr);
+                  const float* scale = nullptr, const float* centre = nullptr, float angle = 0.0f, bool smooth = false,
+                  const float* vertexOffsets = nullptr);
   // Draws the current frame of anim when draw is set, then always advances it. frameTime -1 means
   // FrameStep; speed -1 means the record's AnimSpeed.
   void DrawAnimatedSprite(const SpriteSheet& sheet, AnimationRecord* anim, double x, double y, double frameTime,
@@ -41,9 +42,9 @@ class GE_Render : public GE_BitmapLoader, public GE_Timer {
   // The layered draw queue. Commands keep owned copies of the optional arrays; an animated command points at
   // the caller's record, which must live until the queue is drawn.
   void QueueSprite(SpriteRecord sprite, int32_t layer, double x, double y, bool flip = false, bool centred = false,
-                   uint32_t colour = 0xFFFFFFFF, const uint32_t* cornerColours = nullptr,
-                   const RECT* source = nullptr, const float* scale = nullptr, const float* centre = nullptr,
-                   float angle = 0.0f, bool smooth = false, const float* vertexOffsets = nullptr, bool blend = false);
+                   uint32_t colour = 0xFFFFFFFF, const uint32_t* cornerColours = nullptr, const RECT* source = nullptr,
+                   const float* scale = nullptr, const float* centre = nullptr, float angle = 0.0f, bool smooth = false,
+                   const float* vertexOffsets = nullptr, bool blend = false);
   void QueueAnimatedSprite(const SpriteSheet& sheet, AnimationRecord* anim, int32_t layer, double x, double y,
                            double frameTime, bool visible, bool loop, double speed, bool flip, bool forward,
                            bool centred, uint32_t colour = 0xFFFFFFFF, const uint32_t* cornerColours = nullptr,
@@ -85,3 +86,16 @@ class GE_Physics {
 
 // Number of commands waiting in the draw queue (tests and diagnostics).
 size_t DrawQueueSize();
+
+// One command waiting in the draw queue, as tests and diagnostics see it.
+struct QueuedDraw {
+  const IDirect3DTexture8* Picture = nullptr;  // the still picture's texture, or the animated sheet's first page
+  bool Animated = false;
+  int32_t Layer = 0;
+  double X = 0, Y = 0;
+  bool Flip = false, Forward = true, Loop = false, Smooth = false;
+  uint32_t Colour = 0;
+  double Frame = 0;                         // animated: its record's frame as it is now
+  std::vector<float> Scale, VertexOffsets;  // empty when the command has none
+};
+std::vector<QueuedDraw> QueuedDraws();

@@ -10,6 +10,7 @@
 #include "engine/GE_Render.h"
 #include "engine/GE_Timer.h"
 #include "platform/crt/crt.h"
+#include "tests/support/draw_queue.h"
 #include "tests/support/headless.h"
 #include "tests/world/world_grids.h"
 #include "world/GameObject.h"
@@ -67,6 +68,10 @@ class MapObjectTest : public ::testing::Test {
     }
     return n;
   }
+
+  static std::vector<QueuedDraw> Queued(CGameObject& o) { return testsupport::Queued(o); }
+  static IDirect3DTexture8* Picture(int n) { return testsupport::Picture(n); }
+  static uint32_t Alpha(const QueuedDraw& d) { return testsupport::Alpha(d); }
 
   // A one-pixel click at the object's drawing point, where its centred hit rectangles are.
   static RECT ClickAt(const CGameObject& o, int dx = 0, int dy = 0) {

@@ -189,6 +189,28 @@ TEST_F(BonusTest, TheTurtleCrawlsAndTurnsAtTakenCellsAndTheGridsEdge) {
   EXPECT_GT(edge.CrawlSpeed, 0);
 }
 
+TEST_F(BonusTest, TheTurtleIsDrawnMirroredWhileItCrawlsToTheRight) {
+  BonusSprites.Strips[1].Pages = {Picture(1)};
+  BonusSprites.Strips[2].Pages = {Picture(2)};
+  CBonus turtle, still;
+  Release(turtle, 162);
+  Release(still, 163);  // a kind that plays now and then, never mirrored
+  for (double speed : {-0.4, 0.4}) {
+    turtle.CrawlSpeed = still.CrawlSpeed = speed;
+    std::vector<QueuedDraw> q = Queued(turtle);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].Picture, Picture(1));
+    EXPECT_EQ(q[0].Flip, speed > 0) << speed;
+    EXPECT_TRUE(q[0].Loop);
+    const QueuedDraw other = Queued(still)[0];
+    EXPECT_EQ(other.Picture, Picture(2));
+    EXPECT_FALSE(other.Flip) << speed;
+    EXPECT_FALSE(other.Loop);
+  }
+  BonusSprites.Strips[1].Pages.clear();
+  BonusSprites.Strips[2].Pages.clear();
+}
+
 TEST_F(BonusTest, ThePickBoxIsThirtyTwoPixelsAroundTheBonusOnceItWaits) {
   CBonus bonus;
   bonus.SourceObject = &source;

@@ -101,6 +101,25 @@ TEST_F(ElephantTest, ItTrumpetsFromItsSideAndItsRunSoundsFollowTheHerdAcross) {
   }
 }
 
+TEST_F(ElephantTest, AHerdFromTheRightIsMirroredAndItsSmallOneDrawnAtTwoThirdsSmoothly) {
+  FluteSprites.ElephantRun.Pages = {Picture(1)};
+  for (bool fromRight : {true, false}) {
+    auto herd = Herd(fromRight);
+    std::vector<QueuedDraw> q = Queued(*herd);
+    ASSERT_EQ(q.size(), 7u);
+    for (int k = 0; k < 7; ++k) {
+      const float scale = k == 6 ? 0.65f : 1.0f;
+      EXPECT_EQ(q[k].Picture, Picture(1));
+      EXPECT_EQ(q[k].Flip, fromRight) << k;
+      EXPECT_EQ(q[k].Scale, (std::vector<float>{scale, scale})) << k;
+      EXPECT_EQ(q[k].Smooth, k == 6) << k;
+      EXPECT_EQ(q[k].X, herd->HerdX[k] - 48 + 10) << k;
+      EXPECT_EQ(q[k].Layer, static_cast<int32_t>(herd->HerdDepth[k])) << k;
+    }
+  }
+  FluteSprites.ElephantRun.Pages.clear();
+}
+
 TEST_F(ElephantTest, TheEndOfTheLevelSilencesTheHerdButItRunsOn) {
   auto herd = Herd(false);
   LevelTimeUp = 1;

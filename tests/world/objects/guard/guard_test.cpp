@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/GE_Render.h"
+#include "tests/support/draw_queue.h"
 #include "tests/world/objects/thief/character_fixture.h"
 #include "world/Grid.h"
 #include "world/LevelGlobals.h"
@@ -266,6 +267,35 @@ TEST_F(GuardTest, ACalledInGuardWhoseTimeIsOverWaitsForAFreeEdgeCell) {
   ASSERT_TRUE(RunUntil(
       g, [&] { return g.Remove; }, 20000));
   EXPECT_EQ(g.CellCol, g.TargetCol);
+}
+
+TEST_F(GuardTest, ASleepingGuardFacesOneOfFourWaysAndItsZzzRisesFromItsHeadInFront) {
+  using testsupport::Picture;
+  for (int i = 0; i < 4; ++i) GuardSprites.Sleep[i].Pages = {Picture(1 + i)};  // dl, dr, ul, ur
+  GuardSprites.Zzz.Pages = {Picture(9)};
+  GuardSprites.Placement = PlacementRecord{4, -2, 3, 1, 1};
+  CGuard g;
+  ASSERT_EQ(g.Init(40, 30, 151), kInitPlaced);
+  g.State = GuardState::Asleep;
+  struct Case {
+    int degrees, sheet, dx, dy;
+  } cases[] = {{0, 4, 25, -65},    {45, 4, 25, -65},   {90, 2, 25, -30},   {135, 2, 25, -30},
+               {180, 1, -25, -30}, {225, 1, -25, -30}, {270, 3, -25, -65}, {315, 3, -25, -65}};
+  const int layer = 80 + 30 - 40 + 3;
+  const double x = g.X - 48 + 4, y = g.Y - 24 - 2;
+  for (const Case& c : cases) {
+    g.Direction = c.degrees;
+    const std::vector<QueuedDraw> q = testsupport::Queued(g);
+    ASSERT_EQ(q.size(), 2u) << c.degrees;
+    EXPECT_EQ(q[0].Picture, Picture(c.sheet)) << c.degrees;
+    EXPECT_EQ(q[0].Layer, layer);
+    EXPECT_EQ(q[1].Picture, Picture(9));
+    EXPECT_EQ(q[1].Layer, layer + 55) << "in front of everything near";
+    EXPECT_EQ(q[1].X, x + c.dx) << c.degrees;
+    EXPECT_EQ(q[1].Y, y + c.dy) << c.degrees;
+  }
+  for (SpriteSheet& s : GuardSprites.Sleep) s.Pages.clear();
+  GuardSprites.Zzz.Pages.clear();
 }
 
 TEST_F(GuardTest, BlastsKnockDownOrStartleEvenASleepingGuard) {

@@ -135,6 +135,29 @@ TEST_F(HouseTest, ABlastReachesOnlyInsideTheInnerRadiusEvenWhenTheHitIsRefused) 
   EXPECT_EQ(SoundEvents[0], 0);
 }
 
+TEST_F(HouseTest, TheCollapseCrossFadesFromThePictureToTheRuinAboveTheBounce) {
+  HouseSprites.Normal[1].Texture = Picture(1);
+  HouseSprites.Destroyed[1].Texture = Picture(2);
+  CHouseItem house;
+  ASSERT_EQ(house.Init(20, 40, 32), 0);
+  ASSERT_TRUE(Click(house, 63));
+  StepUntil(house, [&] { return house.Collapsing != 0; });
+  Step(house, 3);
+  std::vector<QueuedDraw> q = Queued(house);
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_EQ(q[0].Picture, Picture(1));
+  EXPECT_EQ(Alpha(q[0]), static_cast<uint32_t>(house.FadeAlpha));
+  EXPECT_EQ(q[1].Picture, Picture(2));
+  EXPECT_EQ(Alpha(q[1]), static_cast<uint32_t>(house.DestroyedAlpha));
+  EXPECT_GT(house.ShakeOffset, 0.0);
+  EXPECT_EQ(q[1].Y, house.Y - 24 - house.ShakeOffset) << "lifted by the bounce";
+  StepUntil(house, [&] { return house.State == HouseDestroyed; });
+  q = Queued(house);
+  EXPECT_EQ(q[0].Picture, Picture(2));
+  EXPECT_EQ(q[0].Colour, 0xFFFFFFFFu);
+  HouseSprites.Normal[1].Texture = HouseSprites.Destroyed[1].Texture = nullptr;
+}
+
 TEST_F(HouseTest, OnlyTheRuinOfHouseTwoShowsEyes) {
   for (int code : {32, 37}) {
     CHouseItem house;

@@ -96,6 +96,34 @@ TEST_F(LakeTest, TheCrossFadeFollowsTheFrameStep) {
   EXPECT_EQ(lake.NewAlpha, 255);
 }
 
+TEST_F(LakeTest, TheNewSizeLiesBelowTheFadingOneAndTheBubbleAboveBoth) {
+  for (int i = 0; i < 4; ++i) LakeSprites.Lake[i].Pages = {Picture(1 + i)};
+  LakeSprites.Bubble.Pages = {Picture(9)};
+  const int32_t depth = static_cast<int32_t>(lake.Depth);
+  std::vector<QueuedDraw> q = Queued(lake);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].Picture, Picture(1));
+  EXPECT_EQ(q[0].Layer, depth - 1);
+  ASSERT_TRUE(Click(63));  // down to the second size
+  Step(lake);
+  q = Queued(lake);
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_EQ(q[0].Picture, Picture(2));
+  EXPECT_EQ(q[0].Layer, depth - 1);
+  EXPECT_EQ(Alpha(q[0]), static_cast<uint32_t>(lake.NewAlpha));
+  EXPECT_EQ(q[1].Picture, Picture(1));
+  EXPECT_EQ(q[1].Layer, depth);
+  EXPECT_EQ(Alpha(q[1]), static_cast<uint32_t>(lake.OldAlpha));
+  StepUntil(lake, [&] { return lake.Bubbling != 0 && lake.OldAlpha == 0; });
+  q = Queued(lake);
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_EQ(q[1].Picture, Picture(9));
+  EXPECT_EQ(q[1].Layer, depth + 1);
+  EXPECT_FALSE(q[1].Loop) << "a bubble rises once";
+  for (SpriteSheet& s : LakeSprites.Lake) s.Pages.clear();
+  LakeSprites.Bubble.Pages.clear();
+}
+
 TEST_F(LakeTest, BubblesRiseInsideTheSecondRectangle) {
   struct Case {
     const char* secondRect;  // before centring on the 100 x 60 frame

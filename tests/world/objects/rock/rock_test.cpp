@@ -73,6 +73,27 @@ TEST_F(RockTest, OnlyFullPowerHitsMayAskForABonus) {
   }
 }
 
+TEST_F(RockTest, ABlastedRockCrossFadesIntoItsRuin) {
+  RockSprites.Normal[1].Texture = Picture(1);
+  RockSprites.Exploded[1].Texture = Picture(2);
+  EXPECT_EQ(Queued(rock)[0].Colour, 0xFFFFFFFFu);
+  ASSERT_TRUE(rock.Explode(static_cast<int>(rock.X), static_cast<int>(rock.Y)));
+  StepUntil(rock, [&] { return rock.Collapsing && rock.FadeAlpha < 200; });
+  std::vector<QueuedDraw> q = Queued(rock);
+  ASSERT_EQ(q.size(), 2u);
+  EXPECT_EQ(q[0].Picture, Picture(1));
+  EXPECT_EQ(Alpha(q[0]), static_cast<uint32_t>(rock.FadeAlpha));
+  EXPECT_EQ(q[1].Picture, Picture(2));
+  EXPECT_EQ(Alpha(q[1]), static_cast<uint32_t>(rock.RuinAlpha));
+  EXPECT_EQ(q[1].Layer, static_cast<int32_t>(rock.Depth));
+  StepUntil(rock, [&] { return rock.State == RockRuined; });
+  q = Queued(rock);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].Picture, Picture(2));
+  EXPECT_EQ(q[0].Colour, 0xFFFFFFFFu);
+  RockSprites.Normal[1].Texture = RockSprites.Exploded[1].Texture = nullptr;
+}
+
 TEST_F(RockTest, OnlyABlastInsideTheInnerRadiusCrumblesIt) {
   int x = static_cast<int>(rock.X), y = static_cast<int>(rock.Y);
   EXPECT_FALSE(rock.Explode(x + 150, y));

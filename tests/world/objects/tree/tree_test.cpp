@@ -68,6 +68,44 @@ TEST_F(TreeTest, HitRectangleValuesBeyondAnyMapAreHeldAtTheBound) {
   EXPECT_EQ(rects[0].right, kDefinitionBound - 32);
 }
 
+TEST_F(TreeTest, TheCrownSwaysOnItsTopCornersAndABlastLeavesTheStumpUnderTheRisingCrown) {
+  TreeSprites.Normal[0].Texture = Picture(1);
+  TreeSprites.Stump[0].Texture = Picture(2);
+  CTreeItem tree;
+  ASSERT_EQ(tree.Init(40, 40, 21), 0);
+  Queued(tree);  // centres the rectangles
+  RECT r = ClickAt(tree);
+  ASSERT_TRUE(tree.Hit(r.left, r.top, r.right, r.bottom, 63));
+  Step(tree, 2);
+  std::vector<QueuedDraw> q = Queued(tree);
+  ASSERT_EQ(q.size(), 1u);
+  const float s = static_cast<float>(tree.Sway);
+  EXPECT_NE(s, 0.0f);
+  EXPECT_EQ(q[0].Picture, Picture(1));
+  EXPECT_EQ(q[0].VertexOffsets, (std::vector<float>{s, 0, s, 0, 0, 0, 0, 0})) << "only the top corners move";
+  EXPECT_EQ(q[0].Layer, 81);
+
+  ASSERT_TRUE(tree.Explode(static_cast<int>(tree.X) - 3, static_cast<int>(tree.Y) + 20));
+  Step(tree, 3);
+  ASSERT_EQ(tree.State, TreeFalling);
+  q = Queued(tree);
+  ASSERT_EQ(q.size(), 2u);
+  const double x = tree.X - 48, y = tree.Y - 24;
+  EXPECT_EQ(q[0].Picture, Picture(1));
+  EXPECT_EQ(q[0].Y, tree.FallY - 24);
+  EXPECT_LT(q[0].Y, y) << "the crown rises";
+  EXPECT_EQ(Alpha(q[0]), static_cast<uint32_t>(tree.FadeAlpha));
+  EXPECT_EQ(q[1].Picture, Picture(2));
+  EXPECT_EQ(q[1].X, x + 4);
+  EXPECT_EQ(q[1].Y, y - 6);
+  EXPECT_EQ(q[1].Colour, 0xFFFFFFFFu);
+  StepUntil(tree, [&] { return tree.State == TreeStump; });
+  q = Queued(tree);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].Picture, Picture(2));
+  TreeSprites.Normal[0].Texture = TreeSprites.Stump[0].Texture = nullptr;
+}
+
 TEST_F(TreeTest, InitPlacesTheTreeAndRefusesCellsOutsideOrTaken) {
   CTreeItem tree;
   ASSERT_EQ(tree.Init(40, 40, 21), 0);

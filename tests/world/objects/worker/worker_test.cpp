@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/GE_Render.h"
+#include "tests/support/draw_queue.h"
 #include "tests/world/objects/thief/character_fixture.h"
 #include "world/Grid.h"
 #include "world/LevelGlobals.h"
@@ -261,6 +262,47 @@ TEST_F(WorkerTest, AWorkerLeavingOnItsWayToABarGivesUpItsClaim) {
   w.Update();
   ASSERT_EQ(w.State, WorkerState::Leave);
   EXPECT_EQ(pile_.Bars[0].ClaimedByWorker, 0) << "another worker can be sent for the bar";
+}
+
+TEST_F(WorkerTest, ItCarriesSilverInItsOwnSheetPutsTheBarDownBackwardsAndStandsFourWays) {
+  using testsupport::Picture;
+  for (int i = 0; i < 8; ++i) {
+    WorkerSprites.Carry[i].Pages = {Picture(10 + i)};
+    WorkerSprites.Carry2[i].Pages = {Picture(20 + i)};
+    WorkerSprites.Take[i].Pages = {Picture(30 + i)};
+  }
+  for (int i = 0; i < 4; ++i) {
+    WorkerSprites.Stand[i].Pages = {Picture(40 + i)};
+    WorkerSprites.Attention[i].Pages = {Picture(50 + i)};
+  }
+  CWorker w;
+  ASSERT_EQ(w.Init(30, 36, 141), kInitPlaced);
+  SendForBar(w);
+  w.Direction = 90;  // "r", index 1 of eight; "dr", index 1 of four
+  w.State = WorkerState::CarryBack;
+  for (int kind : {kGoldBarKindA, kSilverBarKindB}) {
+    pile_.Bars[0].SpriteKind = kind;
+    const std::vector<QueuedDraw> q = testsupport::Queued(w);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].Picture, Picture(kind == kGoldBarKindA ? 11 : 21)) << kind;
+  }
+  w.State = WorkerState::Drop;
+  w.TakeAnim.Frame = w.TakeAnim.NumFrames;
+  std::vector<QueuedDraw> q = testsupport::Queued(w);
+  EXPECT_EQ(q[0].Picture, Picture(31));
+  EXPECT_FALSE(q[0].Forward) << "the take played backwards";
+  EXPECT_FALSE(q[0].Loop);
+  struct Case {
+    int degrees, sheet;
+  } cases[] = {{0, 3}, {45, 3}, {90, 1}, {135, 1}, {180, 0}, {225, 0}, {270, 2}, {315, 2}};  // ur, dr, dl, ul
+  for (const Case& c : cases) {
+    w.Direction = c.degrees;
+    w.State = WorkerState::Idle;
+    EXPECT_EQ(testsupport::Queued(w)[0].Picture, Picture(40 + c.sheet)) << c.degrees;
+    w.State = WorkerState::Recoil;
+    EXPECT_EQ(testsupport::Queued(w)[0].Picture, Picture(50 + c.sheet)) << c.degrees;
+  }
+  WorkerSprites = WorkerSpriteTable{};
 }
 
 TEST_F(WorkerTest, RandomTargetsKeepAwayFromTheTopOnLevelFive) {
