@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/headless.h"
 #include "world/AppState.h"
@@ -59,6 +61,84 @@ TEST(GroundTiles, TableCoversEveryCombination) {
   EXPECT_EQ(grass, 1);
   EXPECT_EQ(transition, 124);
   EXPECT_EQ(none, 100);
+}
+
+// Every combination of each transition tile, written out from the tile rules: W N E S are the Ground edge
+// neighbours, L T B R the ground vertices. Plain ground takes all four edges or all four vertices, plain
+// grass nothing; every other combination shows no tile.
+TEST(GroundTiles, EachTransitionTileComesFromExactlyItsCombinations) {
+  const std::vector<std::pair<int, std::vector<const char*>>> rows = {
+      {0, {"WNL"}},
+      {1, {"ESR"}},
+      {2, {"WSB"}},
+      {3, {"NET"}},
+      {4, {"LT", "NLT", "SLT", "NSLT"}},
+      {5, {"TR", "WTR", "ETR", "WETR"}},
+      {6, {"BR", "NBR", "SBR", "NSBR"}},
+      {7, {"LB", "WLB", "ELB", "WELB"}},
+      {8,
+       {"LTR", "WLTR", "NLTR", "ELTR", "SLTR", "WNLTR", "WELTR", "WSLTR", "NELTR", "NSLTR", "ESLTR", "WNELTR", "WNSLTR",
+        "WESLTR", "NESLTR"}},
+      {9,
+       {"LBR", "WLBR", "NLBR", "ELBR", "SLBR", "WNLBR", "WELBR", "WSLBR", "NELBR", "NSLBR", "ESLBR", "WNELBR", "WNSLBR",
+        "WESLBR", "NESLBR"}},
+      {10,
+       {"LTB", "WLTB", "NLTB", "ELTB", "SLTB", "WNLTB", "WELTB", "WSLTB", "NELTB", "NSLTB", "ESLTB", "WNELTB", "WNSLTB",
+        "WESLTB", "NESLTB"}},
+      {11,
+       {"TBR", "WTBR", "NTBR", "ETBR", "STBR", "WNTBR", "WETBR", "WSTBR", "NETBR", "NSTBR", "ESTBR", "WNETBR", "WNSTBR",
+        "WESTBR", "NESTBR"}},
+      {12, {"B"}},
+      {13, {"T"}},
+      {14, {"R"}},
+      {15, {"L"}},
+      {16, {"WELT", "WNELT", "WESLT"}},
+      {17, {"NSTR", "WNSTR", "NESTR"}},
+      {18, {"NSLB", "WNSLB", "NESLB"}},
+      {19, {"WEBR", "WNEBR", "WESBR"}},
+      {20, {"S"}},
+      {21, {"W"}},
+      {22, {"E"}},
+      {23, {"N"}},
+      {24, {"ELT", "NELT"}},
+      {25, {"NTR", "NETR"}},
+      {26, {"WBR", "WSBR"}},
+      {27, {"SLB", "WSLB"}},
+      {28, {"ET"}},
+      {29, {"WB"}},
+      {30, {"SB"}},
+      {31, {"NT"}},
+      {32, {"WL"}},
+      {33, {"SR"}},
+      {34, {"NL"}},
+      {35, {"ELR"}},
+      {36, {"STR", "ESTR"}},
+      {37, {"EBR", "ESBR"}},
+      {38, {"WLT", "WNLT"}},
+      {39, {"NLB", "WNLB"}},
+  };
+  auto flagsOf = [](const char* letters) {
+    uint8_t f = 0;
+    for (const char* c = letters; *c; ++c) f |= static_cast<uint8_t>(1 << std::string("WNESLTBR").find(*c));
+    return f;
+  };
+  int expected[256];
+  for (int& e : expected) e = kTileNone;
+  for (const auto& [tile, combos] : rows)
+    for (const char* c : combos) {
+      ASSERT_EQ(expected[flagsOf(c)], kTileNone) << c << " is listed twice";
+      expected[flagsOf(c)] = tile;
+    }
+  const uint8_t edges = flagsOf("WNES"), vertices = flagsOf("LTBR");
+  for (int flags = 0; flags < 256; ++flags) {
+    const uint8_t t = TileForFlags(static_cast<uint8_t>(flags));
+    if ((flags & edges) == edges || (flags & vertices) == vertices)
+      EXPECT_TRUE(IsGroundTile(t)) << flags;
+    else if (flags == 0)
+      EXPECT_TRUE(IsGrassTile(t));
+    else
+      EXPECT_EQ(t, expected[flags]) << "flags " << flags;
+  }
 }
 
 TEST(GroundTiles, ChosenFromNeighboursAndCorners) {
