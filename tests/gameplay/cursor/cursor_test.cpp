@@ -372,6 +372,30 @@ TEST_F(CursorTest, PanelsForceTheInterfaceKindAndGiveTheOldKindBack) {
   EXPECT_EQ(cursor_.Kind, kCursorGeneral);
 }
 
+TEST_F(CursorTest, TheInterfacePointerPlaysForwardWhileOverAButtonAndNotHeldOnTheInterfaceClock) {
+  cursor_.Kind = kCursorInterface;
+  AnimationRecord& anim = CursorSprites.Anims[CursorInterface];
+  auto frame = [&](bool hover, bool down) {
+    HoverFlag = hover ? 1 : 0;
+    FrameStep = 0.0;  // paused: only the interface clock runs
+    UiStep = 2.0;
+    mouse_.State.rgbButtons[0] = down ? 0x80 : 0;
+    cursor_.Update();
+    RenderPass = 0;
+    cursor_.Render();
+  };
+  frame(true, false);
+  EXPECT_EQ(anim.Frame, 2.0);
+  for (int i = 0; i < 10; ++i) frame(true, false);
+  EXPECT_EQ(anim.Frame, 9.0) << "held on its last frame";
+  frame(true, true);  // pressed over the button
+  EXPECT_EQ(anim.Frame, 7.0);
+  frame(false, false);
+  EXPECT_EQ(anim.Frame, 5.0);
+  for (int i = 0; i < 10; ++i) frame(false, false);
+  EXPECT_EQ(anim.Frame, 0.0);
+}
+
 TEST_F(CursorTest, TheMenuGetsMovesPressesAndReleasesThroughItsHooks) {
   MenuMouseHooks.OnMouseMove = [](CMenu*, RECT r) {
     Calls.Log.push_back("move");
@@ -431,6 +455,27 @@ class CursorDrawTest : public CursorTest {
   }
 };
 std::unique_ptr<testsupport::HeadlessGame> CursorDrawTest::game;
+
+TEST_F(CursorDrawTest, InAWindowThePointerIsTheSystemCursorLessTheClientOrigin) {
+  FullScreen = 0;
+  MoveWindow(hWnd, 120, 70, 800, 600, TRUE);
+  plat::win::HostEvent move;
+  move.kind = plat::win::HostEvent::Kind::MouseMove;
+  move.x = 5;
+  move.y = -3;
+  plat::win::InjectHostEvent(move);
+  POINT screen{};
+  GetCursorPos(&screen);
+  Frame(false);
+  EXPECT_EQ(CursorX, screen.x - 120);
+  EXPECT_EQ(CursorY, screen.y - 70);
+  plat::win::InjectHostEvent(move);  // the device's own motion is not added in a window
+  Frame(false, 1.0, 5, -3);
+  EXPECT_EQ(CursorX, screen.x + 5 - 120);
+  EXPECT_EQ(CursorY, screen.y - 3 - 70);
+  MoveWindow(hWnd, 0, 0, 800, 600, TRUE);
+  FullScreen = 1;
+}
 
 TEST_F(CursorDrawTest, ThePowerBarShowsThePowerOverTheFadedInEmptyBar) {
   CursorX = 400;
