@@ -13,6 +13,7 @@
 #include "platform/env/env.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/gfx_test.h"
+#include "platform/time/time.h"
 #include "platform/win/host.h"
 
 namespace {
@@ -109,6 +110,29 @@ TEST_F(DeviceTest, LostFullScreenDeviceSkipsFramesThenResetsWithTheNewVSync) {
   EXPECT_EQ(log.substr(last, 23), "ReInitD3D -> VSync = 0\n");
   EXPECT_TRUE(Has(log, "pSystemFont -> Release\npSpriteVB -> Release\npViewportVB -> Release\npD3D -> Release\n"));
   // The device draws again.
+  MainRender.Clear(0xFF000000);
+  MainRender.BeginScene();
+  MainRender.FillRect(0xFF00FF00);
+  MainRender.EndScene();
+  EXPECT_EQ(Centre(), 0xFF00FF00u);
+}
+
+// A reset asked for while the device is lost waits, sleeping, for as long as the device stays lost.
+int SleepsUntilRegained = 0;
+TEST_F(DeviceTest, AResetWhileTheDeviceIsLostWaitsUntilItCanBeReset) {
+  MakeWindow(1);
+  ASSERT_EQ(InitD3D(800, 600, 32, 1), 0);
+  plat::gfx::test::LoseDevice(pd3dDevice);
+  SleepsUntilRegained = 3;
+  plat::SetSleepPump([] {
+    if (--SleepsUntilRegained == 0) plat::gfx::test::RegainDevice(pd3dDevice);
+  });
+  const HRESULT hr = ReInitD3D(800, 600, 32, 0);
+  plat::SetSleepPump(&plat::win::PumpHostEvents);
+  EXPECT_EQ(hr, 0);
+  EXPECT_EQ(SleepsUntilRegained, 0) << "it slept until the device came back, and no longer";
+  EXPECT_FALSE(Has(Log(), "ERROR_NOD3DDEVICE"));
+  EXPECT_EQ(D3DDevice.CheckDevice(), 0);
   MainRender.Clear(0xFF000000);
   MainRender.BeginScene();
   MainRender.FillRect(0xFF00FF00);

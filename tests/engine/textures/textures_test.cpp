@@ -72,6 +72,40 @@ TEST_F(TextureTest, RecordSidesAndScales) {
   EXPECT_EQ(missing.Texture, nullptr);
 }
 
+TEST_F(TextureTest, TheProbeReadsThePictureAtAnyDepth) {
+  Write("data\\pic.dds", MakeDds(24, 12, Pattern));
+  const int depth = ColorDepth;
+  for (int d : {16, 32, 24, 15, 0}) {
+    ColorDepth = d;
+    SpriteRecord s;
+    ASSERT_EQ(GE_BitmapLoader::LoadTexture(&s, "data\\pic.dds"), 0) << d;
+    EXPECT_EQ(s.Width, 24) << d;
+    EXPECT_EQ(s.Height, 12) << d;
+    s.Texture->Release();
+  }
+  ColorDepth = depth;
+}
+
+TEST_F(TextureTest, ATextureMadeInAnotherFormatStaysTransparent) {
+  Write("data\\pic.dds", MakeDds(16, 16, Pattern));
+  plat::gfx::test::SetTextureFormats({D3DFMT_A4R4G4B4, D3DFMT_R5G6B5});  // no A8R8G8B8 texture
+  SpriteRecord s;
+  ASSERT_EQ(GE_BitmapLoader::LoadTexture(&s, "data\\pic.dds"), 0);
+  plat::gfx::test::ResetDeviceConfig();
+  D3DSURFACE_DESC desc{};
+  s.Texture->GetLevelDesc(0, &desc);
+  EXPECT_NE(desc.Format, D3DFMT_A8R8G8B8);
+  MainRender.Clear(0xFF000000);
+  Frame();
+  MainRender.DrawSprite(s, 100, 50);
+  auto f = Read();
+  int drawn = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) drawn += At(f, 100 + x, 50 + y) != 0xFF000000u;
+  EXPECT_EQ(drawn, 0) << "the picture is not copied between formats";
+  s.Texture->Release();
+}
+
 TEST_F(TextureTest, SpriteLandsTexelForPixelPointAndLinear) {
   Write("data\\pic.dds", MakeDds(64, 32, Pattern));
   SpriteRecord s;

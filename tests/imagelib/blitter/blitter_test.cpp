@@ -195,6 +195,21 @@ TEST(ImageBlitter, TriangleKeepsConstantsAndMeansPairs) {
   }
 }
 
+TEST(ImageBlitter, TriangleDoublesARampWrappingOrClampingAtItsEnds) {
+  // Red 0, 85, 170, 255 across four pixels, doubled: wrapping mixes each end with the other one.
+  struct Case {
+    DWORD flags;
+    BYTE expect[8];
+  } cases[] = {{0, {64, 21, 64, 106, 149, 191, 234, 191}},
+               {ImageFilterClampU | ImageFilterClampV, {0, 21, 64, 106, 149, 191, 234, 255}}};
+  for (const Case& c : cases) {
+    Picture src(4, 1), dst(8, 1);
+    for (UINT x = 0; x < 4; ++x) src.Set(x, 0, 0xFF000000u | (85u * x) << 16);
+    ASSERT_EQ(Blit(dst, src, ImageFilterTriangle | c.flags), S_OK);
+    for (UINT x = 0; x < 8; ++x) EXPECT_EQ(Red(dst.At(x, 0)), c.expect[x]) << c.flags << " " << x;
+  }
+}
+
 TEST(ImageBlitter, SignedFormatsResizeOnlyByCopyOrPoint) {
   Picture src(4, 4, D3DFMT_V8U8, 2), dst(2, 2, D3DFMT_V8U8, 2), unsignedDst(4, 4);
   for (UINT i = 0; i < 16; ++i) src.Set(i % 4, i / 4, i * 0x0101);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -324,6 +325,17 @@ TEST(LoadSurfaceFromFile, MapsTheFileThroughThePlatform) {
   EXPECT_EQ(LoadSurfaceFromFile(&surface, nullptr, nullptr, missing.c_str(), nullptr, 1, 0, nullptr),
             static_cast<HRESULT>(0x80070002u));
   EXPECT_EQ(LoadSurfaceFromFile(&surface, nullptr, nullptr, nullptr, nullptr, 1, 0, nullptr), D3DERR_INVALIDCALL);
+  // An empty file maps to nothing, and a folder is no file to read.
+  const std::string empty = std::string(folder) + "/empty.bmp";
+  std::fclose(std::fopen(empty.c_str(), "wb"));
+  EXPECT_EQ(LoadSurfaceFromFile(&surface, nullptr, nullptr, empty.c_str(), nullptr, 1, 0, nullptr), E_FAIL);
+  const std::string sub = std::string(folder) + "/pictures.bmp";
+  ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+  EXPECT_EQ(LoadSurfaceFromFile(&surface, nullptr, nullptr, sub.c_str(), nullptr, 1, 0, nullptr),
+            static_cast<HRESULT>(0x80070005u));
+  EXPECT_EQ(surface.Pixel32(1, 1), kWhite) << "the surface keeps what it held";
+  rmdir(sub.c_str());
+  std::remove(empty.c_str());
   std::remove(path.c_str());
   rmdir(folder);
 }
