@@ -251,22 +251,8 @@ TEST_F(GuardTest, ACalledInGuardLeavesAfterItsWorkingTime) {
 TEST_F(GuardTest, ACalledInGuardWhoseTimeIsOverWaitsForAFreeEdgeCell) {
   CGuard g;
   ASSERT_EQ(g.Init(40, 30, 151), kInitPlaced);
-  g.CalledIn = 1;
-  g.RestTimer = 1e9;
-  g.WorkTimer = 0.5;
-  std::fill(level_.occupancy.begin(), level_.occupancy.end(), uint8_t{1});
-  for (int i = 0; i < 5; ++i) {
-    g.Update();
-    ASSERT_FALSE(g.Remove) << "it does not vanish where it stands";
-    ASSERT_NE(g.State, GuardState::Leave);
-  }
-  std::fill(level_.occupancy.begin(), level_.occupancy.end(), uint8_t{0});
-  g.Update();
-  ASSERT_EQ(g.State, GuardState::Leave);
-  EXPECT_NE(g.TargetCol * 1000 + g.TargetRow, g.CellCol * 1000 + g.CellRow) << "an edge cell to walk to";
-  ASSERT_TRUE(RunUntil(
-      g, [&] { return g.Remove; }, 20000));
-  EXPECT_EQ(g.CellCol, g.TargetCol);
+  g.RestTimer = 1e9;  // asks for no thief
+  ExpectItWaitsForAFreeEdgeCell(g, GuardState::Leave);
 }
 
 TEST_F(GuardTest, ASleepingGuardFacesOneOfFourWaysAndItsZzzRisesFromItsHeadInFront) {

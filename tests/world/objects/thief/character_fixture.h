@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -95,6 +97,27 @@ class CharacterTest : public ::testing::Test {
       o.Render();
     }
     return done();
+  }
+
+  // A called-in character whose time runs out while every edge cell is taken: it stays on the map, and leaves
+  // by an edge cell once one is free.
+  template <class Character, class State>
+  void ExpectItWaitsForAFreeEdgeCell(Character& c, State leave) {
+    c.CalledIn = 1;
+    c.WorkTimer = 0.5;
+    std::fill(level_.occupancy.begin(), level_.occupancy.end(), uint8_t{1});
+    for (int i = 0; i < 5; ++i) {
+      c.Update();
+      ASSERT_FALSE(c.Remove) << "it does not vanish where it stands";
+      ASSERT_NE(c.State, leave);
+    }
+    std::fill(level_.occupancy.begin(), level_.occupancy.end(), uint8_t{0});
+    c.Update();
+    ASSERT_EQ(c.State, leave);
+    EXPECT_FALSE(c.TargetCol == c.CellCol && c.TargetRow == c.CellRow) << "an edge cell to walk to";
+    ASSERT_TRUE(RunUntil(
+        c, [&] { return c.Remove; }, 20000));
+    EXPECT_EQ(c.CellCol, c.TargetCol);
   }
 
   WorldGrids level_{20};

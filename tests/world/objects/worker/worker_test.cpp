@@ -44,6 +44,13 @@ class WorkerTest : public CharacterTest {
     w.WantsTarget = false;
     w.State = WorkerState::Walk;
   }
+  // Sent for bar 0, it has taken it and carried it a cell or more.
+  void CarryAwayFromTheBarsCell(CWorker& w) {
+    ASSERT_EQ(w.Init(30, 36, 141), kInitPlaced);
+    SendForBar(w);
+    ASSERT_TRUE(RunUntil(w, [&] { return w.State == WorkerState::CarryBack; }));
+    ASSERT_TRUE(RunUntil(w, [&] { return w.CellCol != 46 || w.CellRow != 44; }));
+  }
   static bool HitAt(CWorker& w, int power) {
     const RECT r = AroundSprite(w, 40, 20, 41, 21);
     return w.Hit(r.left, r.top, r.right, r.bottom, power);
@@ -105,10 +112,7 @@ TEST_F(WorkerTest, FetchesALooseBarAndPutsItOnItsPile) {
 
 TEST_F(WorkerTest, AHardClickWhileCarryingDropsTheBarAndItComesBackForIt) {
   CWorker w;
-  ASSERT_EQ(w.Init(30, 36, 141), kInitPlaced);
-  SendForBar(w);
-  ASSERT_TRUE(RunUntil(w, [&] { return w.State == WorkerState::CarryBack; }));
-  ASSERT_TRUE(RunUntil(w, [&] { return w.CellCol != 46 || w.CellRow != 44; }));
+  CarryAwayFromTheBarsCell(w);
   const int col = w.CellCol, row = w.CellRow;
 
   ClearSoundEvents();
@@ -137,10 +141,7 @@ TEST_F(WorkerTest, AHardClickWhileCarryingDropsTheBarAndItComesBackForIt) {
 
 TEST_F(WorkerTest, ATorchedCarrierWalksBackToTheBarItDroppedAndTakesItThere) {
   CWorker w;
-  ASSERT_EQ(w.Init(30, 36, 141), kInitPlaced);
-  SendForBar(w);
-  ASSERT_TRUE(RunUntil(w, [&] { return w.State == WorkerState::CarryBack; }));
-  ASSERT_TRUE(RunUntil(w, [&] { return w.CellCol != 46 || w.CellRow != 44; }));
+  CarryAwayFromTheBarsCell(w);
   const RECT r = AroundSprite(w, 40, 20, 41, 21);
   ASSERT_TRUE(w.Burn(r.left, r.top, r.right, r.bottom));
   const TreasureBar& bar = pile_.Bars[0];
@@ -236,21 +237,7 @@ TEST_F(WorkerTest, ACalledInWorkerFinishesItsCarryBeforeLeaving) {
 TEST_F(WorkerTest, ACalledInWorkerWhoseTimeIsOverWaitsForAFreeEdgeCell) {
   CWorker w;
   ASSERT_EQ(w.Init(30, 36, 141), kInitPlaced);
-  w.CalledIn = 1;
-  w.WorkTimer = 0.5;
-  std::fill(level_.occupancy.begin(), level_.occupancy.end(), uint8_t{1});
-  for (int i = 0; i < 5; ++i) {
-    w.Update();
-    ASSERT_FALSE(w.Remove) << "it does not vanish where it stands";
-    ASSERT_NE(w.State, WorkerState::Leave);
-  }
-  std::fill(level_.occupancy.begin(), level_.occupancy.end(), uint8_t{0});
-  w.Update();
-  ASSERT_EQ(w.State, WorkerState::Leave);
-  EXPECT_NE(w.TargetCol * 1000 + w.TargetRow, w.CellCol * 1000 + w.CellRow) << "an edge cell to walk to";
-  ASSERT_TRUE(RunUntil(
-      w, [&] { return w.Remove; }, 20000));
-  EXPECT_EQ(w.CellCol, w.TargetCol);
+  ExpectItWaitsForAFreeEdgeCell(w, WorkerState::Leave);
 }
 
 TEST_F(WorkerTest, AWorkerLeavingOnItsWayToABarGivesUpItsClaim) {
