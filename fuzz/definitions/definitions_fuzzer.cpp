@@ -27,6 +27,7 @@
 #include "engine/GE_D3DDevice.h"
 #include "engine/GE_Timer.h"
 #include "engine/GE_Window.h"
+#include "fuzz/scratch.h"
 #include "gameplay/GameLoop.h"
 #include "gameplay/InitGame.h"
 #include "gameplay/Interface.h"
@@ -302,8 +303,7 @@ void MakeMissingPictures() {
 }
 
 bool SetUp() {
-  Root = stdfs::temp_directory_path() / ("bm_definitions_fuzz_" + std::to_string(getpid()));
-  stdfs::remove_all(Root);
+  Root = stdfs::path(fuzzsupport::ScratchFolder()) / "game";
   stdfs::create_directories(Root / "data" / "config");
   stdfs::create_directories(Root / "settings");
   setenv("BRINDLEMOOR_ROOT", Root.c_str(), 1);
@@ -334,7 +334,6 @@ bool SetUp() {
     GameInterface.ReleaseAll();
     GameLoop.ReleaseGame();
     Cleanup();
-    stdfs::remove_all(Root);
   });
   return true;
 }
