@@ -240,7 +240,8 @@ void Frame() {
 constexpr uint32_t kCursorFile = 1u << 6, kInterfaceFiles = 3u << 7, kAllFiles = (1u << kFileCount) - 1;
 
 // Loads the definitions read from the changed files and plays the level: clicks over the map at rising power,
-// one item a frame. The interface and the cursor are made again only when their own files changed.
+// and every item within four frames. The interface and the cursor are made again only when their own files
+// changed.
 void PlayOnce(int levelIndex, uint32_t changed) {
   plat::SetVirtualClock(1000);
   if (!GameLoop.InitGame) {
@@ -257,11 +258,11 @@ void PlayOnce(int levelIndex, uint32_t changed) {
   CGameCursor& c = GameLoop.Cursor;
   uint8_t* requests[] = {&c.BombRequest, &c.PumpRequest,   &c.TornadoRequest, &c.BellRequest,  &c.WhistleRequest,
                          &c.BoxRequest,  &c.HammerRequest, &c.SpeakerRequest, &c.FluteRequest, &c.TorchRequest};
-  for (int frame = 0; frame < 8; ++frame) {
-    CursorX = 60 + 71 * frame % 700;
-    CursorY = 80 + 47 * frame % 460;
-    HitPower = (frame * 11) % 64;
-    *requests[frame % 10] = 1;
+  for (int frame = 0; frame < 4; ++frame) {
+    CursorX = 60 + 171 * frame % 700;
+    CursorY = 80 + 113 * frame % 460;
+    HitPower = 20 + frame * 14;
+    for (int item = frame; item < 10; item += 4) *requests[item] = 1;
     Frame();
   }
 }

@@ -416,6 +416,7 @@ TEST_F(LevelDrawing, ABorderPieceWithNoWidthLeftIsNotDrawn) {
   // same for the side pieces.
   for (int width : {128 * 6 + 9, 128 * 6 + 18}) {
     SCOPED_TRACE(width);
+    Level.ReleaseTextures();
     NewLevel(20, width, 40);
     ASSERT_EQ(Level.LoadTextures(false), 0);
     std::memset(Level.TileMap, kTileNone, 400);
