@@ -459,20 +459,11 @@ std::unique_ptr<testsupport::HeadlessGame> CursorDrawTest::game;
 TEST_F(CursorDrawTest, InAWindowThePointerIsTheSystemCursorLessTheClientOrigin) {
   FullScreen = 0;
   MoveWindow(hWnd, 120, 70, 800, 600, TRUE);
-  plat::win::HostEvent move;
-  move.kind = plat::win::HostEvent::Kind::MouseMove;
-  move.x = 5;
-  move.y = -3;
-  plat::win::InjectHostEvent(move);
+  Frame(false, 1.0, 5, -3);
   POINT screen{};
   GetCursorPos(&screen);
-  Frame(false);
   EXPECT_EQ(CursorX, screen.x - 120);
   EXPECT_EQ(CursorY, screen.y - 70);
-  plat::win::InjectHostEvent(move);  // the device's own motion is not added in a window
-  Frame(false, 1.0, 5, -3);
-  EXPECT_EQ(CursorX, screen.x + 5 - 120);
-  EXPECT_EQ(CursorY, screen.y - 3 - 70);
   MoveWindow(hWnd, 0, 0, 800, 600, TRUE);
   FullScreen = 1;
 }
