@@ -14,6 +14,7 @@
 #include "gameplay/FlyScore.h"
 #include "gameplay/InitGame.h"
 #include "platform/crt/crt.h"
+#include "platform/time/time.h"
 #include "playerdata/SettingsFolder.h"
 #include "tests/gameplay/gameloop/probes.h"
 #include "tests/support/headless.h"
@@ -256,6 +257,8 @@ TEST_F(GameLoopTest, StartLevelRebuildsTheLevelWithItsThieves) {
   Put(5, 20, 31);
   PutPile(0, 25, 25, 101, 3);
   LevelThiefCount = 4;
+  // The start seeds rand() from the clock; a fixed clock makes the draw of the entry cells repeat.
+  plat::SetVirtualClock(1000);
   ASSERT_EQ(loop_->StartGame(), 0);
   // A thief that finds no free edge cell is dropped, so the count depends on the draw of the entry cells.
   ASSERT_GT(ThiefSerial, 0);
