@@ -1,6 +1,7 @@
 // The software Direct3D 8 device: the Direct3D object, the device with its states, state blocks and
 // draws, textures, surfaces and vertex buffers.
 #include <SDL.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -176,13 +177,61 @@ class Direct3D final : public Counted<IDirect3D8> {
 
 // ---- Surfaces ----
 
+// The zeroed bytes of a surface, in 32-bit words so that ARGB8888 levels can be sampled in place. Large
+// stores are mapped from the system instead of the heap: their pages cost memory only once written, so the
+// zero rows under a picture in its power-of-two texture stay free, and a released surface goes back at once.
+class PixelStore {
+ public:
+  explicit PixelStore(size_t bytes) : size_(bytes) {
+    const size_t words = (bytes + 3) / 4;
+    if (bytes >= kMapFrom) {
+      void* p = mmap(nullptr, words * 4, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p != MAP_FAILED) {
+        madvise(p, words * 4, MADV_NOHUGEPAGE);  // a huge page would back a whole stretch on one write
+        words_ = static_cast<uint32_t*>(p);
+        mapped_ = true;
+        return;
+      }
+    }
+    words_ = new uint32_t[words]();
+  }
+  ~PixelStore() {
+    if (mapped_)
+      munmap(words_, (size_ + 3) / 4 * 4);
+    else
+      delete[] words_;
+  }
+  PixelStore(const PixelStore&) = delete;
+  PixelStore& operator=(const PixelStore&) = delete;
+
+  uint8_t* data() { return reinterpret_cast<uint8_t*>(words_); }
+  const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(words_); }
+  const uint32_t* words() const { return words_; }
+  size_t size() const { return size_; }
+
+ private:
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr size_t kMapFrom = SIZE_MAX;  // the heap, where the sanitizer watches every access
+#else
+  static constexpr size_t kMapFrom = 64 * 1024;
+#endif
+  uint32_t* words_ = nullptr;
+  size_t size_;
+  bool mapped_ = false;
+};
+
 class Surface final : public IDirect3DSurface8 {
  public:
   Surface(Device* device, Texture* owner, D3DFORMAT f, UINT w, UINT h, D3DPOOL pool, DWORD usage)
-      : device_(device), owner_(owner), format_(f), w_(w), h_(h), pool_(pool), usage_(usage) {
-    pitch_ = PitchOf(f, w);
-    bytes_.assign(static_cast<size_t>(pitch_) * RowsOf(f, h), 0);
-  }
+      : device_(device),
+        owner_(owner),
+        format_(f),
+        w_(w),
+        h_(h),
+        pool_(pool),
+        usage_(usage),
+        pitch_(PitchOf(f, w)),
+        bytes_(static_cast<size_t>(pitch_) * RowsOf(f, h)) {}
   // Standalone surfaces count themselves; texture levels share their texture's count.
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     return Answer<IDirect3DSurface8>(this, riid, ppv, {&IID_IUnknown, &IID_IDirect3DSurface8});
@@ -202,7 +251,8 @@ class Surface final : public IDirect3DSurface8 {
     d->Height = h_;
     return D3D_OK;
   }
-  HRESULT LockRect(D3DLOCKED_RECT* out, const RECT* r, DWORD) override {
+  HRESULT LockRect(D3DLOCKED_RECT* out, const RECT* r, DWORD) override;
+  HRESULT LockBytes(D3DLOCKED_RECT* out, const RECT* r) {
     if (!out || locked_) return D3DERR_INVALIDCALL;
     size_t offset = 0;
     if (r) {
@@ -234,8 +284,8 @@ class Surface final : public IDirect3DSurface8 {
   UINT w_, h_;
   D3DPOOL pool_;
   DWORD usage_;
-  UINT pitch_ = 0;
-  std::vector<uint8_t> bytes_;
+  UINT pitch_;
+  PixelStore bytes_;
   bool locked_ = false;
   std::atomic<ULONG> refs_{1};
 };
@@ -274,10 +324,27 @@ class Texture final : public Counted<IDirect3DTexture8> {
     return levels_[level]->UnlockRect();
   }
 
+  // Level 0 as the rasteriser samples it: ARGB8888 levels in place, other formats decoded into a copy;
+  // and per texel row the columns that are not wholly transparent.
   void Refresh(const Surface* level) {
     if (level != levels_[0].get()) return;
-    DecodeToArgb(level->format_, level->bytes_.data(), level->pitch_, level->w_, level->h_, argb_.data());
+    const uint32_t* texels = level->bytes_.words();
+    if (!InPlace()) {
+      DecodeToArgb(level->format_, level->bytes_.data(), level->pitch_, level->w_, level->h_, argb_.data());
+      texels = argb_.data();
+    }
+    const UINT w = level->w_;
+    for (UINT y = 0; y < level->h_; ++y) {
+      const uint32_t* row = texels + static_cast<size_t>(y) * w;
+      UINT first = 0, end = w;
+      while (first < w && (row[first] >> 24) == 0) ++first;
+      while (end > first && (row[end - 1] >> 24) == 0) --end;
+      spans_[y] = first | (end << 16);
+    }
   }
+  bool InPlace() const { return levels_[0]->format_ == D3DFMT_A8R8G8B8; }
+  // Queued draws read this level's very bytes: they have to be drawn before it changes.
+  bool SampledInPlace(const Surface* level) const { return InPlace() && level == levels_[0].get(); }
   const RasterTexture* Sampled() const { return &sampled_; }
   D3DPOOL Pool() const { return pool_; }
 
@@ -285,7 +352,8 @@ class Texture final : public Counted<IDirect3DTexture8> {
   Device* device_;
   D3DPOOL pool_;
   std::vector<std::unique_ptr<Surface>> levels_;
-  std::vector<uint32_t> argb_;
+  std::vector<uint32_t> argb_;   // the decoded copy of level 0, for formats other than ARGB8888
+  std::vector<uint32_t> spans_;  // per row: first | end << 16 of the texels with some alpha
   RasterTexture sampled_;
 };
 
@@ -1228,6 +1296,10 @@ HRESULT Surface::GetDevice(IDirect3DDevice8** out) {
   *out = device_;
   return D3D_OK;
 }
+HRESULT Surface::LockRect(D3DLOCKED_RECT* out, const RECT* r, DWORD) {
+  if (owner_ && !locked_ && owner_->SampledInPlace(this)) device_->Flush();
+  return LockBytes(out, r);
+}
 HRESULT Surface::UnlockRect() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
@@ -1244,9 +1316,11 @@ Texture::Texture(Device* device, UINT w, UINT h, UINT levels, DWORD usage, D3DFO
   for (UINT i = 0; i < levels; ++i)
     levels_.push_back(
         std::make_unique<Surface>(device, this, f, std::max(1u, w >> i), std::max(1u, h >> i), pool, usage));
-  argb_.assign(static_cast<size_t>(w) * h, 0);
+  if (!InPlace()) argb_.assign(static_cast<size_t>(w) * h, 0);
+  spans_.assign(h, 0);
   Refresh(levels_[0].get());
-  sampled_ = {argb_.data(), static_cast<int>(w), static_cast<int>(h)};
+  sampled_ = {InPlace() ? levels_[0]->bytes_.words() : argb_.data(), static_cast<int>(w), static_cast<int>(h),
+              spans_.data()};
 }
 Texture::~Texture() {
   levels_.clear();
@@ -1302,10 +1376,11 @@ HRESULT Device::CopyRects(IDirect3DSurface8* srcI, const RECT* rects, UINT count
     }
   }
   std::vector<uint8_t> copy;
-  const std::vector<uint8_t>* from = &src->bytes_;
+  const uint8_t* from = src->bytes_.data();
+  const size_t fromSize = src->bytes_.size();
   if (src == dst) {
-    copy = src->bytes_;
-    from = &copy;
+    copy.assign(from, from + fromSize);
+    from = copy.data();
   }
   for (UINT i = 0; i < count; ++i) {
     const RECT& r = rects ? rects[i] : whole;
@@ -1331,8 +1406,10 @@ HRESULT Device::CopyRects(IDirect3DSurface8* srcI, const RECT* rects, UINT count
     }
     for (size_t y = 0; y < rows; ++y) {
       size_t so = srcOff + y * src->pitch_, d = dstOff + y * dst->pitch_;
-      size_t n = std::min({bytes, from->size() - so, dst->bytes_.size() - d});
-      std::memcpy(dst->bytes_.data() + d, from->data() + so, n);
+      size_t n = std::min({bytes, fromSize - so, dst->bytes_.size() - d});
+      // A row that already holds these bytes is left alone: zeros copied over a new texture's zero rows
+      // write nothing, so those pages are never backed.
+      if (std::memcmp(dst->bytes_.data() + d, from + so, n) != 0) std::memcpy(dst->bytes_.data() + d, from + so, n);
     }
   }
   if (dst->owner_) dst->owner_->Refresh(dst);

@@ -550,6 +550,9 @@ struct Prepared {
   bool blit = false;
   // ... and its rows go straight to the span kernel: texels read in place, one diffuse colour.
   bool direct = false;
+  // ... and texels of alpha 0 leave the target as it is, so each row runs only over its texture row's
+  // columns that have some alpha.
+  bool trim = false;
   int blitTop = 0, blitBottom = -1;
   int64_t blitL = 0, blitR = -1;
   int64_t texU = 0;  // texel column at blitL
@@ -598,8 +601,16 @@ void PrepareQuad(const RasterTarget& t, const RasterState& s, const ScreenVertex
 // Finds the run of an axis-aligned quad the way DrawPairFast does for its rows, and whether the rows can
 // skip FastSpan: the same conditions under which FastSpan hands the kernel a texel row in place and a
 // constant colour, so both give the same pixels.
+// True when a texel of alpha 0 leaves the target pixel as it is: the source alpha is the texel's (alone or
+// times the diffuse), and it fails the alpha test or blends with the factors (alpha, 1 - alpha).
+bool ClearTexelsKeepTarget(const RasterState& s) {
+  if (s.alpha == Combine::Diff) return false;
+  if (s.alphaTest && !AlphaPasses(s.alphaFunc, 0, s.alphaRef & 0xFF)) return true;
+  return s.blend && s.srcBlend == 5 && s.dstBlend == 6;
+}
+
 void PrepareBlit(const RasterTarget& t, const RasterState& s, Prepared& p) {
-  p.blit = p.direct = false;
+  p.blit = p.direct = p.trim = false;
   if (!p.quad || !p.rect || !p.ok[0] || !p.ok[1] || !SamePlanes(p.s[0], p.s[1])) return;
   const Setup& a = p.s[0];
   const Setup& b = p.s[1];
@@ -635,6 +646,7 @@ void PrepareBlit(const RasterTarget& t, const RasterState& s, Prepared& p) {
     if (a.linear && (((U - kHalf) | (V - kHalf)) & (kOne - 1)) != 0) return;
     p.texU = U >> 24;
     if (p.texU < 0 || p.texU + (p.blitR - p.blitL) >= s.tex->w) return;
+    p.trim = s.tex->spans && ClearTexelsKeepTarget(s);
   }
   p.direct = true;
 }
@@ -653,17 +665,27 @@ void BlitRows(const RasterTarget& t, const RasterState& s, const Prepared& p, in
   }
   const SpanKernel kernel = K().span;
   SpanArgs args{};
-  args.n = static_cast<int>(R - L + 1);
   args.diffConst = p.diffConst;
   args.state = &s;
+  const int n = static_cast<int>(R - L + 1);
   for (int py = y0; py <= y1; ++py) {
     // Two rows ahead: a row of a small sprite is drawn faster than memory answers.
     Prefetch(t, std::min(py + 2, y1), L, R);
+    int64_t first = 0;  // of the run, and how many pixels
+    args.n = n;
     if (s.tex) {
       const int64_t V = a.base[kV] + a.gy[kV] * py;
-      args.tex = s.tex->texels + static_cast<size_t>(Address(V >> 24, s.tex->h, s.wrapV)) * s.tex->w + p.texU;
+      const int ty = Address(V >> 24, s.tex->h, s.wrapV);
+      if (p.trim) {
+        const uint32_t span = s.tex->spans[ty];
+        first = std::max<int64_t>(0, static_cast<int64_t>(span & 0xFFFF) - p.texU);
+        const int64_t end = std::min<int64_t>(n, static_cast<int64_t>(span >> 16) - p.texU);
+        if (first >= end) continue;
+        args.n = static_cast<int>(end - first);
+      }
+      args.tex = s.tex->texels + static_cast<size_t>(ty) * s.tex->w + p.texU + first;
     }
-    args.dst = reinterpret_cast<uint32_t*>(t.bits + static_cast<ptrdiff_t>(py) * t.pitch) + L;
+    args.dst = reinterpret_cast<uint32_t*>(t.bits + static_cast<ptrdiff_t>(py) * t.pitch) + L + first;
     kernel(args);
   }
 }

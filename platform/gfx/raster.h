@@ -13,6 +13,8 @@ namespace plat::gfx {
 struct RasterTexture {
   const uint32_t* texels = nullptr;  // ARGB8888, w * h, tightly packed
   int w = 0, h = 0;
+  // Per row, optional: first | end << 16, the columns outside [first, end) have alpha 0.
+  const uint32_t* spans = nullptr;
 };
 
 enum class Combine : uint8_t { Tex, Diff, Mod };

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
 
 #include "platform/gfx/d3d8.h"
 #include "platform/gfx/gfx_test.h"
@@ -355,4 +359,53 @@ TEST_F(DeviceTest, DrawArgumentsAreChecked) {
   EXPECT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
   vb->Unlock();
   vb->Release();
+}
+
+namespace {
+
+long ResidentKb() {
+  std::ifstream in("/proc/self/statm");
+  long pages = 0, resident = 0;
+  in >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+}  // namespace
+
+// A texture costs its written rows once: ARGB8888 levels are sampled where they are stored, and the zero
+// rows under a picture, cleared the game's way by copying a zero surface over them, take no memory.
+TEST_F(DeviceTest, TextureMemoryIsItsWrittenRowsOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "surfaces come from the heap under AddressSanitizer";
+#else
+  constexpr UINT kSide = 2048;  // 16 MB of texels
+  constexpr long kSideKb = kSide * kSide * 4 / 1024;
+  const long before = ResidentKb();
+  ASSERT_EQ(dev->CreateTexture(kSide, kSide, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+  IDirect3DSurface8 *level = nullptr, *zero = nullptr;
+  ASSERT_EQ(tex->GetSurfaceLevel(0, &level), D3D_OK);
+  ASSERT_EQ(dev->CreateImageSurface(kSide, kSide, D3DFMT_A8R8G8B8, &zero), D3D_OK);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(zero->LockRect(&lr, nullptr, 0), D3D_OK);
+  std::memset(lr.pBits, 0, static_cast<size_t>(lr.Pitch) * kSide);
+  zero->UnlockRect();
+  ASSERT_EQ(dev->CopyRects(zero, nullptr, 0, level, nullptr), D3D_OK);
+  zero->Release();
+  EXPECT_LT(ResidentKb() - before, kSideKb / 8);
+
+  // A picture of a quarter of the rows, then all of them.
+  for (UINT rows : {kSide / 4, kSide}) {
+    const RECT r{0, 0, static_cast<LONG>(kSide), static_cast<LONG>(rows)};
+    ASSERT_EQ(tex->LockRect(0, &lr, &r, 0), D3D_OK);
+    for (UINT y = 0; y < rows; ++y) std::memset(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, 0x80, kSide * 4);
+    tex->UnlockRect(0);
+    const long grown = ResidentKb() - before;
+    EXPECT_GT(grown, kSideKb * rows / kSide * 9 / 10) << rows << " rows";
+    EXPECT_LT(grown, kSideKb * rows / kSide + kSideKb / 8) << rows << " rows";
+  }
+  level->Release();
+  tex->Release();
+  tex = nullptr;
+  EXPECT_LT(ResidentKb() - before, kSideKb / 8);
+#endif
 }

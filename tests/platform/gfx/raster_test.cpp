@@ -504,3 +504,71 @@ TEST_F(DeviceTest, DevicesDrawingInTurnShareTheWorkers) {
   EXPECT_TRUE(fast.first == reference.first);
   EXPECT_TRUE(fast.second == reference.second);
 }
+
+// Sprites with wide see-through margins, the way the ground tiles are cut, drawn from the middle of their
+// texture over a varied background: rows run only over their texels with some alpha where those margins
+// cannot change the target, and over the whole sprite where they can (alpha from the diffuse, additive or
+// no blending, an alpha test that passes alpha 0).
+TEST_F(DeviceTest, SeeThroughMarginsMatchTheReferenceUnderEveryState) {
+  constexpr UINT kSide = 64;
+  std::vector<uint32_t> texels(kSide * kSide);
+  std::mt19937 rng(99);
+  for (UINT y = 0; y < kSide; ++y)
+    for (UINT x = 0; x < kSide; ++x) {
+      const double d = std::fabs(x - 31.5) / 32 + std::fabs(y - 15.5) / 16;  // a diamond in the top half
+      const uint32_t rgb = rng() & 0xFFFFFF;                                 // margins keep a colour too
+      const uint32_t a = d > 1 ? 0 : (rng() % 4 == 0 ? rng() % 256 : 255);
+      texels[y * kSide + x] = (a << 24) | rgb;
+    }
+  struct State {
+    DWORD alphaOp, blend, src, dst, test, func, ref, color;
+  } states[] = {
+      {D3DTOP_MODULATE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, TRUE, D3DCMP_GREATER, 0, 0xFFFFFFFF},
+      {D3DTOP_MODULATE, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, FALSE, D3DCMP_ALWAYS, 0, 0x80FF8040},
+      {D3DTOP_SELECTARG1, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, TRUE, D3DCMP_LESS, 128, 0xFFFFFFFF},
+      {D3DTOP_SELECTARG1, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO, TRUE, D3DCMP_GREATEREQUAL, 1, 0xFFFFFFFF},
+      {D3DTOP_SELECTARG2, TRUE, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, FALSE, D3DCMP_ALWAYS, 0, 0xC0FFFFFF},
+      {D3DTOP_MODULATE, TRUE, D3DBLEND_ONE, D3DBLEND_ONE, FALSE, D3DCMP_ALWAYS, 0, 0xFFFFFFFF},
+      {D3DTOP_MODULATE, FALSE, D3DBLEND_ONE, D3DBLEND_ZERO, FALSE, D3DCMP_ALWAYS, 0, 0xFFFFFFFF},
+  };
+  std::vector<uint32_t> frames[2];
+  for (int path = 0; path < 2; ++path) {
+    gt::UseReferenceRasterizer(path == 1);
+    tex = MakeTexture(kSide, kSide, texels);
+    for (int i = 0; i < 12; ++i) {
+      D3DRECT r{i * 70, 0, i * 70 + 70, 600};
+      dev->Clear(1, &r, D3DCLEAR_TARGET, 0xFF000000u | (0x2468ACu * (i + 1)), 1.0f, 0);
+    }
+    dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    for (size_t k = 0; k < std::size(states); ++k) {
+      const State& s = states[k];
+      dev->SetTextureStageState(0, D3DTSS_ALPHAOP, s.alphaOp);
+      dev->SetRenderState(D3DRS_ALPHABLENDENABLE, s.blend);
+      dev->SetRenderState(D3DRS_SRCBLEND, s.src);
+      dev->SetRenderState(D3DRS_DESTBLEND, s.dst);
+      dev->SetRenderState(D3DRS_ALPHATESTENABLE, s.test);
+      dev->SetRenderState(D3DRS_ALPHAFUNC, s.func);
+      dev->SetRenderState(D3DRS_ALPHAREF, s.ref);
+      // Columns 16 to 47 of the diamond's rows, and the whole texture below it; overlapping each other.
+      for (int j = 0; j < 6; ++j) {
+        const float x0 = 20.0f + 100 * static_cast<float>(k) + 9 * j - 400.5f, y0 = 300.5f - 40 - 70 * j;
+        const SpriteVertex v[4] = {{x0, y0, 1, s.color, 0.25f, 0},
+                                   {x0 + 32, y0, 1, s.color, 0.75f, 0},
+                                   {x0 + 32, y0 - 64, 1, s.color, 0.75f, 1},
+                                   {x0, y0 - 64, 1, s.color, 0.25f, 1}};
+        const SpriteVertex whole[4] = {{x0, y0 - 64, 1, s.color, 0, 0},
+                                       {x0 + 64, y0 - 64, 1, s.color, 1, 0},
+                                       {x0 + 64, y0 - 128, 1, s.color, 1, 1},
+                                       {x0, y0 - 128, 1, s.color, 0, 1}};
+        DrawQuad(v, tex);
+        DrawQuad(whole, tex);
+      }
+    }
+    frames[path] = Frame();
+    tex->Release();
+    tex = nullptr;
+  }
+  size_t differ = 0;
+  for (size_t i = 0; i < frames[0].size(); ++i) differ += frames[0][i] != frames[1][i];
+  EXPECT_EQ(differ, 0u);
+}
