@@ -67,6 +67,7 @@ struct Config {
   std::vector<D3DFORMAT> textureFormats = kDefaultTextureFormats;
   D3DCAPS8 caps = MakeDefaultCaps();
   bool reference = false;
+  void (*presentObserver)(long frame) = nullptr;
 };
 Config& Cfg() {
   static Config c;
@@ -664,6 +665,7 @@ class Device final : public IDirect3DDevice8 {
     }
     presenter_.Present(Back(), static_cast<int>(backPitch_), static_cast<int>(pp_.BackBufferWidth),
                        static_cast<int>(pp_.BackBufferHeight), r565_);
+    if (Cfg().presentObserver) Cfg().presentObserver(FrameCount());
     return D3D_OK;
   }
 
@@ -1436,6 +1438,8 @@ void ResetDeviceConfig() {
   ResetFrameCount();
 }
 void UseReferenceRasterizer(bool reference) { Cfg().reference = reference; }
+void SetPresentObserver(void (*observer)(long frame)) { Cfg().presentObserver = observer; }
+void SetRasterThreads(int threads) { plat::gfx::SetRasterThreads(threads); }
 void Flush(IDirect3DDevice8* device) {
   if (Device* d = AsDevice(device)) d->Flush();
 }

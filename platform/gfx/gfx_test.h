@@ -23,6 +23,14 @@ void UseReferenceRasterizer(bool reference);
 // Rasterises the draws the device has queued (benchmarks time whole frames with it).
 void Flush(IDirect3DDevice8* device);
 
+// Called on the presenting thread after every frame a device presents (benchmarks pace and measure the
+// frames of the whole program with it); null for none.
+void SetPresentObserver(void (*observer)(long frame));
+
+// Threads that rasterise, the drawing thread included: 1 draws everything on the calling thread, 0 is the
+// default for this machine. Only takes effect before the first draw of the process.
+void SetRasterThreads(int threads);
+
 // True when the span kernels run with AVX2 (chosen once from the processor).
 bool UsingAvx2Kernel();
 // Run the SSE2 baseline kernels even where AVX2 exists (false: back to the processor's choice).

@@ -790,7 +790,7 @@ struct RasterQueue::Batch {
   size_t readySize = 0;
   std::atomic<size_t> nextChunk{0};
   int lo = INT32_MAX, hi = INT32_MIN;
-  int64_t pixels = 0;  // an estimate, to choose between this thread and the pool
+  int64_t pixels = 0;  // from the draws' boxes: what the batch costs, in the queue's learnt time per pixel
   size_t chunks = 0;
 
   Command& Add(Rows r, int64_t area, const RasterTarget& t, const RasterState& s) {
@@ -824,8 +824,13 @@ struct RasterQueue::Batch {
 
 namespace {
 
+std::atomic<int> g_rasterThreads{0};
+
 int PoolThreads() {
-  static const int n = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+  static const int n = [] {
+    const int asked = g_rasterThreads.load();
+    return asked > 0 ? std::min(asked, 64) : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+  }();
   return n;
 }
 
@@ -835,15 +840,29 @@ class WorkSource {
   // Does one unit of work if there is one free; false when there was none. self: the worker's number,
   // -1 for a thread outside the pool.
   virtual bool RunOne(int self) = 0;
+  // True while the source is in the middle of a frame: more batches are about to come.
+  virtual bool Open() const = 0;
 
  protected:
   ~WorkSource() = default;
 };
 
-// Persistent workers shared by every queue. Started on first use, joined at exit.
+inline void Pause(int spins) {
+  if (spins < 64)
+    _mm_pause();
+  else
+    std::this_thread::yield();  // on a busy machine, lets a thread with work have the core
+}
+
+// Persistent workers shared by every queue, started on first use and joined at exit. They sleep on a
+// condition variable and are woken in the number a batch asks for; a worker that runs dry watches for a
+// moment only while a queue is in the middle of a frame, and otherwise sleeps at once.
 class Pool {
  public:
   static constexpr int kMaxSources = 16;
+  // How long a dry worker watches for the next batch of an open frame: about the time the drawing thread
+  // takes to record one.
+  static constexpr auto kWatch = std::chrono::microseconds(40);
 
   static Pool& Get() {
     static Pool pool;
@@ -866,25 +885,23 @@ class Pool {
       for (int spins = 0; sl.users.load() != 0; ++spins) Pause(spins);
     }
   }
-  // New work: every worker looks again, sleeping ones are woken.
-  void Wake() {
-    work_.fetch_add(1);
-    if (sleepers_.load() == 0) return;
-    { std::lock_guard<std::mutex> l(sleepMutex_); }
-    sleepCv_.notify_all();
-  }
 
-  static void Pause(int spins) {
-    if (spins < 256)
-      _mm_pause();
-    else
-      std::this_thread::yield();  // on a busy machine, lets a thread with work have the core
+  // New work for up to n more threads: awake workers find it by themselves, and as many sleeping ones as
+  // are still wanted are woken.
+  void Wake(int n) {
+    work_.fetch_add(1);
+    if (n <= 0 || sleepers_.load() == 0) return;
+    std::lock_guard<std::mutex> l(sleepMutex_);
+    const int waiting = sleepers_.load();
+    permits_ = std::min(permits_ + n, waiting);
+    for (int i = std::min(n, waiting); i > 0; --i) sleepCv_.notify_one();
   }
 
   ~Pool() {
-    stop_.store(true);
-    Wake();
-    { std::lock_guard<std::mutex> l(sleepMutex_); }
+    {
+      std::lock_guard<std::mutex> l(sleepMutex_);
+      stop_.store(true);
+    }
     sleepCv_.notify_all();
     for (std::thread& t : workers_) t.join();
   }
@@ -905,25 +922,38 @@ class Pool {
 
   // A user counts itself before it looks at the slot again, and Remove clears the slot before it waits
   // for the count: either the user sees the slot cleared or Remove sees it counted.
-  bool Scan(int self) {
-    bool did = false;
+  template <class F>
+  bool ForEachSource(F f) {
+    bool any = false;
     for (Slot& sl : slots_) {
       WorkSource* s = sl.source.load(std::memory_order_acquire);
       if (!s) continue;
       sl.users.fetch_add(1);
-      if (sl.source.load() == s)
-        while (s->RunOne(self)) did = true;
+      if (sl.source.load() == s) any = f(*s) || any;
       sl.users.fetch_sub(1);
     }
-    return did;
+    return any;
+  }
+  bool Scan(int self) {
+    return ForEachSource([self](WorkSource& s) {
+      bool did = false;
+      while (s.RunOne(self)) did = true;
+      return did;
+    });
+  }
+  bool AnyOpen() {
+    return ForEachSource([](WorkSource& s) { return s.Open(); });
   }
 
-  // A sleeper counts itself before it checks work_ and sleeps, under sleepMutex_: either it sees the new
-  // work_ or it is counted in Wake and woken.
+  // A sleeper counts itself before it looks at work_ again, and Wake moves work_ on before it looks at the
+  // count: either the sleeper sees the new work or Wake sees the sleeper and leaves it a permit.
   void Sleep(uint64_t seen) {
     std::unique_lock<std::mutex> l(sleepMutex_);
     sleepers_.fetch_add(1);
-    sleepCv_.wait(l, [&] { return work_.load() != seen || stop_.load(); });
+    if (work_.load() == seen && !stop_.load()) {
+      sleepCv_.wait(l, [&] { return permits_ > 0 || stop_.load(); });
+      if (permits_ > 0) --permits_;
+    }
     sleepers_.fetch_sub(1);
   }
 
@@ -932,22 +962,22 @@ class Pool {
       const uint64_t seen = work_.load();
       if (stop_.load()) return;
       if (Scan(self)) continue;
-      // Work comes in bursts and a sleeping thread is slow to wake, so watch a little before sleeping.
-      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
-      for (int i = 1; work_.load() == seen && !stop_.load(); ++i) {
-        if (i % 256 != 0)
+      if (AnyOpen()) {
+        const auto until = std::chrono::steady_clock::now() + kWatch;
+        for (int i = 1; work_.load() == seen; ++i) {
           _mm_pause();
-        else if (std::chrono::steady_clock::now() > until)
-          Sleep(seen);
-        else
-          std::this_thread::yield();
+          if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) break;
+        }
+        if (work_.load() != seen) continue;
       }
+      Sleep(seen);
     }
   }
 
   Slot slots_[kMaxSources];
   std::mutex sleepMutex_;
   std::condition_variable sleepCv_;
+  int permits_ = 0;  // under sleepMutex_
   std::vector<std::thread> workers_;
   std::atomic<uint64_t> work_{0};
   std::atomic<int> sleepers_{0};
@@ -1010,8 +1040,9 @@ Rows VertexRows(const RasterTarget& t, const ScreenVertex* v, int n, int64_t& ar
   return r;
 }
 
-// Below this many pixels a batch is drawn on the calling thread: waking the workers costs more.
-constexpr int64_t kParallelPixels = 32 * 1024;
+// A thread is worth waking for about this much drawing: with less, waking it and handing it its rows cost
+// more than it saves. A batch worth less than two is drawn on the calling thread.
+constexpr int64_t kWorkPerThreadNs = 400 * 1000;
 constexpr int kBandRows = 16;
 constexpr int kMaxBands = (16384 + kBandRows - 1) / kBandRows;  // the tallest surface the device makes
 
@@ -1029,7 +1060,17 @@ struct RasterQueue::State final : WorkSource {
   std::atomic<int> bands{0};  // bands in use: every batch in flight lies within them
   std::unique_ptr<std::atomic<uint64_t>[]> done = std::make_unique<std::atomic<uint64_t>[]>(kMaxBands);
   std::unique_ptr<std::atomic<uint8_t>[]> busy = std::make_unique<std::atomic<uint8_t>[]>(kMaxBands);
+  // Moves on whenever a band finishes its batches; a waiting thread sleeps on it.
+  std::atomic<uint32_t> progress{0};
+  std::atomic<bool> waiting{false};
+  // Between a pooled Submit and the Wait that drains the queue: the drawing thread is recording more.
+  std::atomic<bool> open{false};
   bool pooled = false;
+  // The time a pixel of the estimates takes, learnt from the batches drawn: estimates come from the draws'
+  // boxes, and transparent margins, filters and blending make their pixels cost very different times.
+  std::atomic<int64_t> spentNs{0};  // drawing since the last Wait, every thread
+  int64_t estimated = 0;            // pixels of the batches submitted since the last Wait
+  double nsPerPixel = 1.0;
 
   State() {
     for (auto& b : ring) b = std::make_unique<Batch>();
@@ -1051,6 +1092,7 @@ struct RasterQueue::State final : WorkSource {
     const uint64_t sub = submitted.load(std::memory_order_relaxed);
     return sub >= kRing && Completed() + kRing <= sub;
   }
+  bool Open() const override { return open.load(std::memory_order_relaxed); }
 
   // Sets up the chunks of b that nobody has taken yet.
   static void Help(Batch& b) {
@@ -1069,7 +1111,7 @@ struct RasterQueue::State final : WorkSource {
       if (b.rows[i].top > bottom || b.rows[i].bottom < top) continue;
       // Another thread is still setting this chunk up; if it lost its core, give ours away rather than spin.
       std::atomic<uint8_t>& ready = b.ready[i / Batch::kChunk];
-      for (int spins = 0; ready.load(std::memory_order_acquire) == 0; ++spins) Pool::Pause(spins);
+      for (int spins = 0; ready.load(std::memory_order_acquire) == 0; ++spins) Pause(spins);
       RunCommand(b, i, top, bottom);
     }
   }
@@ -1084,42 +1126,79 @@ struct RasterQueue::State final : WorkSource {
       const int k = (start + j) % n;
       if (done[k].load(std::memory_order_acquire) >= sub) continue;
       if (busy[k].load(std::memory_order_relaxed) || busy[k].exchange(1, std::memory_order_acquire)) continue;
+      const auto start = std::chrono::steady_clock::now();
       for (uint64_t s = done[k].load(std::memory_order_relaxed); s < submitted.load(std::memory_order_acquire);) {
         DrawBand(*ring[s % kRing], k);
         done[k].store(++s, std::memory_order_release);
       }
+      spentNs.fetch_add(Since(start), std::memory_order_relaxed);
       busy[k].store(0, std::memory_order_release);
+      // A waiter sets its flag before it looks at the bands again: it sees this band done, or is told.
+      progress.fetch_add(1);
+      if (waiting.load()) progress.notify_all();
       return true;
     }
     return false;
   }
 
-  // Helps until `until` holds.
+  // Helps until `until` holds; when every band left is taken by a worker, watches briefly (a band is a
+  // short piece of work) and then sleeps until a band is done.
   template <class F>
   void HelpUntil(F until) {
     for (int spins = 0; !until();) {
-      if (RunOne(-1))
+      const uint32_t seen = progress.load();
+      if (RunOne(-1)) {
         spins = 0;
-      else
-        Pool::Pause(spins++);
+        continue;
+      }
+      if (++spins < 256) {
+        _mm_pause();
+        continue;
+      }
+      waiting.store(true);
+      if (!until()) progress.wait(seen);
+      waiting.store(false);
     }
   }
 
-  void Wait() {
+  void Drain() {
     const uint64_t sub = submitted.load(std::memory_order_relaxed);
     HelpUntil([&] { return Completed() >= sub; });
+  }
+
+  static int64_t Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+  }
+
+  // Returns once everything submitted is drawn. The frame is over (or waits for this), so the workers
+  // may sleep; and the time per pixel learns from what was drawn since the last Wait.
+  void Wait() {
+    open.store(false, std::memory_order_relaxed);
+    Drain();
+    if (estimated > 0) {
+      const double seen = static_cast<double>(spentNs.exchange(0, std::memory_order_relaxed)) / estimated;
+      nsPerPixel = 0.75 * nsPerPixel + 0.25 * seen;
+      estimated = 0;
+    }
   }
 
   void Submit() {
     Batch& b = *recording;
     if (b.count == 0) return;
     const int need = b.lo <= b.hi ? b.hi / kBandRows + 1 : 0;
-    if (!pooled || b.pixels < kParallelPixels || need == 0) {
-      Wait();  // batches reach the target in order
+    const int usable = need - std::max(0, b.lo) / kBandRows;
+    const double cost = static_cast<double>(b.pixels) * nsPerPixel;
+    const int threads =
+        static_cast<int>(std::min<double>({cost / kWorkPerThreadNs, PoolThreads() + 0.0, usable + 0.0}));
+    estimated += b.pixels;
+    if (!pooled || threads < 2) {
+      Drain();  // batches reach the target in order
+      const auto start = std::chrono::steady_clock::now();
       for (size_t i = 0; i < b.count; ++i) {
         PrepareCommand(b, i, b.preps[i]);
         if (b.rows[i].top <= b.rows[i].bottom) RunCommand(b, i, b.rows[i].top, b.rows[i].bottom);
       }
+      spentNs.fetch_add(Since(start), std::memory_order_relaxed);
       b.Reset();
       return;
     }
@@ -1141,10 +1220,15 @@ struct RasterQueue::State final : WorkSource {
     std::unique_ptr<Batch>& slot = ring[seq % kRing];
     slot->Reset();
     std::swap(recording, slot);
+    open.store(true, std::memory_order_relaxed);
     submitted.store(seq + 1, std::memory_order_release);
-    Pool::Get().Wake();
+    // The drawing thread goes on recording; the batch is drawn by the workers, and by this thread once it
+    // waits.
+    Pool::Get().Wake(threads - 1);
   }
 };
+
+void SetRasterThreads(int threads) { g_rasterThreads.store(threads); }
 
 RasterQueue::RasterQueue() : st_(std::make_unique<State>()) {}
 RasterQueue::~RasterQueue() = default;

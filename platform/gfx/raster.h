@@ -92,6 +92,10 @@ class RasterQueue {
   std::unique_ptr<State> st_;
 };
 
+// Threads that rasterise, the drawing thread included; 0 chooses from the machine. Read once, when the first
+// queue is made.
+void SetRasterThreads(int threads);
+
 // Span kernels (SSE2 baseline and AVX2), chosen once at run time.
 struct SpanArgs {
   uint32_t* dst;

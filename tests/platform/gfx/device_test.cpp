@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/gfx/d3d8.h"
 #include "platform/gfx/gfx_test.h"
@@ -408,4 +413,48 @@ TEST_F(DeviceTest, TextureMemoryIsItsWrittenRowsOnce) {
   tex = nullptr;
   EXPECT_LT(ResidentKb() - before, kSideKb / 8);
 #endif
+}
+
+namespace {
+
+// The time the raster workers have run, from the scheduler, in nanoseconds.
+int64_t WorkerRunNs() {
+  int64_t sum = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != "bm-raster") continue;
+    std::ifstream stat(task.path() / "schedstat");
+    int64_t run = 0;
+    stat >> run;
+    sum += run;
+  }
+  return sum;
+}
+
+}  // namespace
+
+// A frame of a few sprites is drawn on the drawing thread alone, a frame of many large ones is shared with
+// the workers, and once a frame is drawn the workers go to sleep at once instead of watching for more.
+TEST_F(DeviceTest, WorkersWakeForLargeFramesOnlyAndSleepBetween) {
+  tex = MakeTexture(256, 256, std::vector<uint32_t>(256 * 256, 0xFF336699u));
+  auto frame = [&](int sprites, int side) {
+    for (int i = 0; i < sprites; ++i) DrawSprite(i * 37 % 500, i * 23 % 300, side, side, 1.0f, 1.0f, tex);
+    gt::Flush(dev);
+  };
+  for (int i = 0; i < 5; ++i) frame(60, 256);  // the queue learns what its pixels cost
+  if (WorkerRunNs() == 0) GTEST_SKIP() << "no raster workers on a single processor";
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+
+  const int64_t beforeSmall = WorkerRunNs();
+  frame(20, 64);
+  const int64_t afterSmall = WorkerRunNs();
+  EXPECT_EQ(afterSmall, beforeSmall);
+
+  frame(60, 256);
+  const int64_t afterLarge = WorkerRunNs();
+  EXPECT_GT(afterLarge, afterSmall);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_LT(WorkerRunNs() - afterLarge, 200 * 1000);  // what was left of their last rows, if anything
 }
