@@ -1,0 +1,323 @@
+// Whole-program frame costs: runs the real game (bench_frames_game) headless on the generated data set over
+// the main menu and over a scripted busy level, paced at 60 Hz like a window on a display, and prints per
+// frame the wall time (median, 99th percentile, worst) and the processor time of all the program's threads,
+// the resident size and the machine's steal during each run. The level also runs with one raster thread, so
+// the processor time of its busiest frames can be set against the same frames drawn without parallelism.
+// Every figure is the median over the runs (--runs N, default 3). The machine may be shared: the processor
+// times hold up under load better than the wall times, and the steal and the machine's load say how much.
+//
+//   bench_frames [--runs N] [--only menu|level]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// ---- The scripts ----
+
+std::string Click(long frame, int x, int y, long hold) {
+  return std::to_string(frame - 10) + " mouse to " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+         std::to_string(frame) + " mouse down left\n" + std::to_string(frame + hold) + " mouse up left\n";
+}
+
+// Past the logo and the intro screen: the main menu stands from about frame 330.
+std::string ToTheMenu() {
+  return "3 key down Space\n6 key up Space\n20 key down Space\n23 key up Space\n300 key down Space\n"
+         "303 key up Space\n";
+}
+
+// Play, Start and the help's OK start level 1 of the first pack; the typed word that skips a level, four
+// times, brings the busy village (level 5: twenty thieves, a guard, two workers, the most objects) by frame
+// 1350. The camera goes to the pump lying at the map's top left, which is picked and taken into the hand,
+// the lake is hit, and the camera comes back over the piles by frame 1950. From frame 2500 the thieves are at
+// the piles: clicks of many strengths on them (the pump is used on the first), charged hits on the trees,
+// the house and the pines around (leaves, sparkles, floating scores, combos), then the pause panel stands
+// from frame 3600 to 3680.
+std::string BusyLevel() {
+  std::string s = ToTheMenu() + Click(340, 400, 230, 5) + Click(450, 480, 510, 5) + Click(750, 400, 470, 5);
+  for (int i = 0; i < 4; ++i) s += std::to_string(850 + i * 150) + " text wodrikunsa\n";
+  s += "1400 mouse to 5 5\n1460 mouse to 5 300\n1540 mouse to 400 300\n";
+  s += Click(1560, 80, 100, 3) + Click(1620, 400, 556, 3) + Click(1760, 260, 480, 40);
+  s += "1830 mouse to 795 595\n1880 mouse to 795 300\n1925 mouse to 400 300\n";
+  const int spots[][2] = {{250, 175}, {230, 280}, {130, 330}, {440, 265},
+                          {330, 220}, {180, 250}, {380, 150}, {280, 350}};
+  const int scenery[][2] = {{760, 330}, {730, 45}, {510, 50}, {30, 380}, {750, 500}};
+  long t = 2500;
+  for (int i = 0; t < 3560; ++i) {
+    if (i % 4 == 3) {
+      const int* p = scenery[(i / 4) % 5];
+      s += Click(t, p[0], p[1], 70);
+      t += 100;
+    } else {
+      const int* p = spots[i % 8];
+      s += Click(t, p[0], p[1], 10 + (i * 7) % 40);
+      t += 55;
+    }
+  }
+  s += "3600 key down Escape\n3605 key up Escape\n3680 key down Escape\n3685 key up Escape\n";
+  return s;
+}
+
+struct Scenario {
+  const char* name;
+  std::string script;
+  long paceFrom, first, last;  // paced from paceFrom; measured over [first, last]
+  int rasterThreads;           // 0: the program's own choice
+};
+
+// ---- The machine ----
+
+struct CpuTimes {
+  long long busy = 0, steal = 0, total = 0;
+};
+
+CpuTimes ReadCpuTimes() {
+  std::ifstream in("/proc/stat");
+  std::string cpu;
+  long long v[10] = {};
+  in >> cpu;
+  for (long long& x : v) in >> x;
+  CpuTimes t;
+  // user nice system idle iowait irq softirq steal guest guest_nice; guests are inside user already.
+  t.busy = v[0] + v[1] + v[2] + v[5] + v[6];
+  t.steal = v[7];
+  t.total = v[0] + v[1] + v[2] + v[3] + v[4] + v[5] + v[6] + v[7];
+  return t;
+}
+
+// ---- One run ----
+
+struct Frame {
+  long frame;
+  double workMs, cpuMs, mainCpuMs;
+  long rssKb;
+};
+
+struct Run {
+  bool ok = false;
+  std::vector<Frame> frames;  // those measured
+  double heapMb = 0;
+  double stealPct = 0, machineBusyCores = 0;
+};
+
+Run RunOnce(const Scenario& sc, const stdfs::path& work) {
+  Run r;
+  stdfs::remove_all(work);
+  stdfs::create_directories(work / "settings");
+  std::ofstream(work / "input.txt", std::ios::binary) << sc.script;
+  const std::string out = (work / "frames.txt").string();
+
+  const CpuTimes before = ReadCpuTimes();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("BRINDLEMOOR_HEADLESS", "1", 1);
+    setenv("BRINDLEMOOR_ROOT", BM_GAME_DIR, 1);
+    setenv("BRINDLEMOOR_SETTINGS", (work / "settings").c_str(), 1);
+    setenv("BRINDLEMOOR_INPUT", (work / "input.txt").c_str(), 1);
+    setenv("BRINDLEMOOR_FRAMES", std::to_string(sc.last + 1).c_str(), 1);
+    unsetenv("BRINDLEMOOR_CAPTURE");
+    if (!std::freopen((work / "stderr.txt").c_str(), "w", stderr)) _exit(126);
+    const std::string pace = std::to_string(sc.paceFrom), threads = std::to_string(sc.rasterThreads);
+    execl(BM_GAME_METER, BM_GAME_METER, out.c_str(), pace.c_str(), threads.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s: the game failed (see %s)\n", sc.name, (work / "stderr.txt").c_str());
+    return r;
+  }
+  const CpuTimes after = ReadCpuTimes();
+  const double total = static_cast<double>(after.total - before.total);
+  r.stealPct = total > 0 ? 100.0 * static_cast<double>(after.steal - before.steal) / total : 0;
+  r.machineBusyCores = total > 0 ? static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN)) *
+                                       static_cast<double>(after.busy - before.busy) / total
+                                 : 0;
+
+  std::ifstream in(out);
+  std::string word;
+  size_t heap = 0;
+  in >> word >> heap;
+  r.heapMb = static_cast<double>(heap) / (1 << 20);
+  long frame;
+  long long work_, cpu, mainCpu, rss;
+  while (in >> frame >> work_ >> cpu >> mainCpu >> rss)
+    if (frame >= sc.first && frame <= sc.last)
+      r.frames.push_back({frame, work_ / 1e6, cpu / 1e6, mainCpu / 1e6, static_cast<long>(rss)});
+  r.ok = !r.frames.empty();
+  return r;
+}
+
+// ---- Figures ----
+
+double Quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5));
+  return v[i];
+}
+double Median(const std::vector<double>& v) { return Quantile(v, 0.5); }
+
+struct Figures {
+  double medianMs, p99Ms, worstMs;
+  double cpuMsPerFrame, mainCpuMsPerFrame, corePct;
+  double rssMaxMb, heapMb;
+  double stealPct, machineBusyCores;
+};
+
+Figures FiguresOf(const Run& r) {
+  Figures f{};
+  std::vector<double> work;
+  double cpu = 0, mainCpu = 0;
+  long rss = 0;
+  for (const Frame& fr : r.frames) {
+    work.push_back(fr.workMs);
+    cpu += fr.cpuMs;
+    mainCpu += fr.mainCpuMs;
+    rss = std::max(rss, fr.rssKb);
+  }
+  const double n = static_cast<double>(r.frames.size());
+  f.medianMs = Median(work);
+  f.p99Ms = Quantile(work, 0.99);
+  f.worstMs = Quantile(work, 1.0);
+  f.cpuMsPerFrame = cpu / n;
+  f.mainCpuMsPerFrame = mainCpu / n;
+  f.corePct = 100.0 * f.cpuMsPerFrame / (1000.0 / 60);
+  f.rssMaxMb = static_cast<double>(rss) / 1024;
+  f.heapMb = r.heapMb;
+  f.stealPct = r.stealPct;
+  f.machineBusyCores = r.machineBusyCores;
+  return f;
+}
+
+// The busiest frames: the 5% that cost the single-threaded runs the most processor time (the median over
+// the runs, so that a run's stalls do not choose them). The runs repeat exactly (virtual clock, seeded
+// randomness), so a frame number names the same picture in every run.
+std::vector<long> BusiestFrames(const std::vector<Run>& single) {
+  std::vector<std::pair<double, long>> cost;
+  for (const Frame& f : single.front().frames) {
+    std::vector<double> c;
+    for (const Run& r : single)
+      for (const Frame& g : r.frames)
+        if (g.frame == f.frame) c.push_back(g.cpuMs);
+    cost.push_back({Median(c), f.frame});
+  }
+  std::sort(cost.rbegin(), cost.rend());
+  cost.resize(std::max<size_t>(1, cost.size() / 20));
+  std::vector<long> frames;
+  for (const auto& c : cost) frames.push_back(c.second);
+  return frames;
+}
+
+struct Busiest {
+  double ratio, cpuMs, singleCpuMs, worstMs;
+};
+
+Busiest BusiestOf(const std::vector<long>& frames, const Run& multi, const Run& single) {
+  auto at = [](const Run& r, long frame) {
+    auto it = std::find_if(r.frames.begin(), r.frames.end(), [&](const Frame& g) { return g.frame == frame; });
+    return it == r.frames.end() ? nullptr : &*it;
+  };
+  Busiest b{};
+  double m = 0, s = 0, n = 0;
+  for (long frame : frames) {
+    const Frame* fm = at(multi, frame);
+    const Frame* fs = at(single, frame);
+    if (!fm || !fs) continue;
+    m += fm->cpuMs;
+    s += fs->cpuMs;
+    n += 1;
+    b.worstMs = std::max(b.worstMs, fm->workMs);
+  }
+  b.ratio = s > 0 ? m / s : 0;
+  b.cpuMs = n > 0 ? m / n : 0;
+  b.singleCpuMs = n > 0 ? s / n : 0;
+  return b;
+}
+
+template <class T, class F>
+double MedianOf(const std::vector<T>& v, F get) {
+  std::vector<double> x;
+  for (const T& e : v) x.push_back(get(e));
+  return Median(x);
+}
+
+void Print(const char* name, const std::vector<Figures>& runs) {
+  auto m = [&](double Figures::*field) { return MedianOf(runs, [&](const Figures& f) { return f.*field; }); };
+  std::printf(
+      "%-22s wall ms: median %.3f  p99 %.3f  worst %.3f | cpu ms/frame: all %.3f (main %.3f) = %.1f%% of a core"
+      " | rss max %.0f MB, malloc heap %.0f MB | steal %.2f%%, machine busy %.1f cores\n",
+      name, m(&Figures::medianMs), m(&Figures::p99Ms), m(&Figures::worstMs), m(&Figures::cpuMsPerFrame),
+      m(&Figures::mainCpuMsPerFrame), m(&Figures::corePct), m(&Figures::rssMaxMb), m(&Figures::heapMb),
+      m(&Figures::stealPct), m(&Figures::machineBusyCores));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 3;
+  std::string only;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+      only = argv[++i];
+    else {
+      std::fprintf(stderr, "usage: %s [--runs N] [--only menu|level]\n", argv[0]);
+      return 2;
+    }
+  }
+  const std::vector<Scenario> scenarios = {
+      {"menu", ToTheMenu(), 380, 400, 1000, 0},
+      {"menu, 1 raster thread", ToTheMenu(), 380, 400, 1000, 1},
+      {"level", BusyLevel(), 2480, 2500, 3700, 0},
+      {"level, 1 raster thread", BusyLevel(), 2480, 2500, 3700, 1},
+  };
+  const stdfs::path work = stdfs::temp_directory_path() / ("bm_bench_frames_" + std::to_string(getpid()));
+  std::printf("%d runs of each; %ld processors; load average at the start: ", runs, sysconf(_SC_NPROCESSORS_ONLN));
+  std::fflush(stdout);
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    char text[128] = {};
+    if (std::fgets(text, sizeof text, f)) std::fputs(text, stdout);
+    std::fclose(f);
+  }
+
+  std::vector<std::vector<Run>> all(scenarios.size());
+  for (int r = 0; r < runs; ++r)
+    for (size_t i = 0; i < scenarios.size(); ++i) {
+      if (!only.empty() && std::strncmp(scenarios[i].name, only.c_str(), only.size()) != 0) continue;
+      Run run = RunOnce(scenarios[i], work / std::to_string(i));
+      if (!run.ok) return 1;
+      all[i].push_back(std::move(run));
+    }
+  stdfs::remove_all(work);
+
+  for (size_t i = 0; i < scenarios.size(); ++i) {
+    if (all[i].empty()) continue;
+    std::vector<Figures> f;
+    for (const Run& r : all[i]) f.push_back(FiguresOf(r));
+    Print(scenarios[i].name, f);
+  }
+  // The level against itself on one raster thread, run by run.
+  if (!all[2].empty() && all[2].size() == all[3].size()) {
+    const std::vector<long> frames = BusiestFrames(all[3]);
+    std::vector<Busiest> b;
+    for (size_t r = 0; r < all[2].size(); ++r) b.push_back(BusiestOf(frames, all[2][r], all[3][r]));
+    std::printf(
+        "busiest 5%% of level frames: cpu ms/frame %.3f vs %.3f on 1 raster thread = %.2f x; worst wall %.3f ms\n",
+        MedianOf(b, [](const Busiest& x) { return x.cpuMs; }),
+        MedianOf(b, [](const Busiest& x) { return x.singleCpuMs; }),
+        MedianOf(b, [](const Busiest& x) { return x.ratio; }), MedianOf(b, [](const Busiest& x) { return x.worstMs; }));
+  }
+  return 0;
+}
