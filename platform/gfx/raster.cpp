@@ -860,9 +860,9 @@ inline void Pause(int spins) {
 class Pool {
  public:
   static constexpr int kMaxSources = 16;
-  // How long a dry worker watches for the next batch of an open frame: about the time the drawing thread
-  // takes to record one.
-  static constexpr auto kWatch = std::chrono::microseconds(40);
+  // How long a dry worker watches for the next batch of an open frame: about what sleeping and being woken
+  // again costs it; a batch that comes later is not worth spinning for.
+  static constexpr auto kWatch = std::chrono::microseconds(20);
 
   static Pool& Get() {
     static Pool pool;
