@@ -33,6 +33,9 @@ constexpr int kAllLanes = -1;
 #define CMPEQ32 _mm256_cmpeq_epi32
 #define SHUFLO _mm256_shufflelo_epi16
 #define SHUFHI _mm256_shufflehi_epi16
+#define FIRST_LANES(m) _mm256_cmpgt_epi32(_mm256_set1_epi32(m), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))
+#define LOAD_FIRST(p, k) _mm256_maskload_epi32(reinterpret_cast<const int*>(p), k)
+#define STORE_FIRST(p, k, v) _mm256_maskstore_epi32(reinterpret_cast<int*>(p), k, v)
 #include "platform/gfx/span_kernel.inc"
 
 namespace plat::gfx {
