@@ -598,9 +598,6 @@ void PrepareQuad(const RasterTarget& t, const RasterState& s, const ScreenVertex
   Bounds(p);
 }
 
-// Finds the run of an axis-aligned quad the way DrawPairFast does for its rows, and whether the rows can
-// skip FastSpan: the same conditions under which FastSpan hands the kernel a texel row in place and a
-// constant colour, so both give the same pixels.
 // True when a texel of alpha 0 leaves the target pixel as it is: the source alpha is the texel's (alone or
 // times the diffuse), and it fails the alpha test or blends with the factors (alpha, 1 - alpha).
 bool ClearTexelsKeepTarget(const RasterState& s) {
@@ -609,6 +606,9 @@ bool ClearTexelsKeepTarget(const RasterState& s) {
   return s.blend && s.srcBlend == 5 && s.dstBlend == 6;
 }
 
+// Finds the run of an axis-aligned quad the way DrawPairFast does for its rows, and whether the rows can
+// skip FastSpan: the same conditions under which FastSpan hands the kernel a texel row in place and a
+// constant colour, so both give the same pixels.
 void PrepareBlit(const RasterTarget& t, const RasterState& s, Prepared& p) {
   p.blit = p.direct = p.trim = false;
   if (!p.quad || !p.rect || !p.ok[0] || !p.ok[1] || !SamePlanes(p.s[0], p.s[1])) return;
@@ -1126,12 +1126,12 @@ struct RasterQueue::State final : WorkSource {
       const int k = (start + j) % n;
       if (done[k].load(std::memory_order_acquire) >= sub) continue;
       if (busy[k].load(std::memory_order_relaxed) || busy[k].exchange(1, std::memory_order_acquire)) continue;
-      const auto start = std::chrono::steady_clock::now();
+      const auto began = std::chrono::steady_clock::now();
       for (uint64_t s = done[k].load(std::memory_order_relaxed); s < submitted.load(std::memory_order_acquire);) {
         DrawBand(*ring[s % kRing], k);
         done[k].store(++s, std::memory_order_release);
       }
-      spentNs.fetch_add(Since(start), std::memory_order_relaxed);
+      spentNs.fetch_add(Since(began), std::memory_order_relaxed);
       busy[k].store(0, std::memory_order_release);
       // A waiter sets its flag before it looks at the bands again: it sees this band done, or is told.
       progress.fetch_add(1);
@@ -1186,19 +1186,19 @@ struct RasterQueue::State final : WorkSource {
     Batch& b = *recording;
     if (b.count == 0) return;
     const int need = b.lo <= b.hi ? b.hi / kBandRows + 1 : 0;
-    const int usable = need - std::max(0, b.lo) / kBandRows;
+    const int usable = need > 0 ? need - b.lo / kBandRows : 0;  // bands the batch reaches
     const double cost = static_cast<double>(b.pixels) * nsPerPixel;
     const int threads =
         static_cast<int>(std::min<double>({cost / kWorkPerThreadNs, PoolThreads() + 0.0, usable + 0.0}));
     estimated += b.pixels;
     if (!pooled || threads < 2) {
       Drain();  // batches reach the target in order
-      const auto start = std::chrono::steady_clock::now();
+      const auto began = std::chrono::steady_clock::now();
       for (size_t i = 0; i < b.count; ++i) {
         PrepareCommand(b, i, b.preps[i]);
         if (b.rows[i].top <= b.rows[i].bottom) RunCommand(b, i, b.rows[i].top, b.rows[i].bottom);
       }
-      spentNs.fetch_add(Since(start), std::memory_order_relaxed);
+      spentNs.fetch_add(Since(began), std::memory_order_relaxed);
       b.Reset();
       return;
     }
