@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -835,11 +836,22 @@ int PoolThreads() {
 }
 
 // Work the pool's threads take, one unit at a time, from whichever queue has some.
+// Processor time of the calling thread. What drawing costs is learnt in it rather than in wall time: on a
+// busy machine a thread waits for a core with its work half done, and wall time would ask for yet more
+// threads just when there are fewer cores to go round.
+int64_t ThreadCpuNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+}
+
 class WorkSource {
  public:
   // Does one unit of work if there is one free; false when there was none. self: the worker's number,
   // -1 for a thread outside the pool.
   virtual bool RunOne(int self) = 0;
+  // Processor time a worker spent on units of this source.
+  virtual void Spent(int64_t ns) = 0;
   // True while the source is in the middle of a frame: more batches are about to come.
   virtual bool Open() const = 0;
 
@@ -936,8 +948,10 @@ class Pool {
   }
   bool Scan(int self) {
     return ForEachSource([self](WorkSource& s) {
+      const int64_t began = ThreadCpuNs();
       bool did = false;
       while (s.RunOne(self)) did = true;
+      if (did) s.Spent(ThreadCpuNs() - began);
       return did;
     });
   }
@@ -1068,7 +1082,7 @@ struct RasterQueue::State final : WorkSource {
   bool pooled = false;
   // The time a pixel of the estimates takes, learnt from the batches drawn: estimates come from the draws'
   // boxes, and transparent margins, filters and blending make their pixels cost very different times.
-  std::atomic<int64_t> spentNs{0};  // drawing since the last Wait, every thread
+  std::atomic<int64_t> spentNs{0};  // processor time of drawing since the last Wait, every thread
   int64_t estimated = 0;            // pixels of the batches submitted since the last Wait
   double nsPerPixel = 1.0;
 
@@ -1126,12 +1140,10 @@ struct RasterQueue::State final : WorkSource {
       const int k = (start + j) % n;
       if (done[k].load(std::memory_order_acquire) >= sub) continue;
       if (busy[k].load(std::memory_order_relaxed) || busy[k].exchange(1, std::memory_order_acquire)) continue;
-      const auto began = std::chrono::steady_clock::now();
       for (uint64_t s = done[k].load(std::memory_order_relaxed); s < submitted.load(std::memory_order_acquire);) {
         DrawBand(*ring[s % kRing], k);
         done[k].store(++s, std::memory_order_release);
       }
-      spentNs.fetch_add(Since(began), std::memory_order_relaxed);
       busy[k].store(0, std::memory_order_release);
       // A waiter sets its flag before it looks at the bands again: it sees this band done, or is told.
       progress.fetch_add(1);
@@ -1163,12 +1175,13 @@ struct RasterQueue::State final : WorkSource {
 
   void Drain() {
     const uint64_t sub = submitted.load(std::memory_order_relaxed);
+    if (Completed() >= sub) return;
+    const int64_t began = ThreadCpuNs();
     HelpUntil([&] { return Completed() >= sub; });
+    Spent(ThreadCpuNs() - began);
   }
 
-  static int64_t Since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-  }
+  void Spent(int64_t ns) override { spentNs.fetch_add(ns, std::memory_order_relaxed); }
 
   // Returns once everything submitted is drawn. The frame is over (or waits for this), so the workers
   // may sleep; and the time per pixel learns from what was drawn since the last Wait.
@@ -1193,12 +1206,12 @@ struct RasterQueue::State final : WorkSource {
     estimated += b.pixels;
     if (!pooled || threads < 2) {
       Drain();  // batches reach the target in order
-      const auto began = std::chrono::steady_clock::now();
+      const int64_t began = ThreadCpuNs();
       for (size_t i = 0; i < b.count; ++i) {
         PrepareCommand(b, i, b.preps[i]);
         if (b.rows[i].top <= b.rows[i].bottom) RunCommand(b, i, b.rows[i].top, b.rows[i].bottom);
       }
-      spentNs.fetch_add(Since(began), std::memory_order_relaxed);
+      Spent(ThreadCpuNs() - began);
       b.Reset();
       return;
     }
