@@ -68,6 +68,7 @@ struct Config {
   D3DCAPS8 caps = MakeDefaultCaps();
   bool reference = false;
   void (*presentObserver)(long frame) = nullptr;
+  bool discardDraws = false;
 };
 Config& Cfg() {
   static Config c;
@@ -984,6 +985,7 @@ class Device final : public IDirect3DDevice8 {
   }
 
   void ClearRect(const RECT& r, D3DCOLOR c) {
+    if (Cfg().discardDraws) return;
     if (Cfg().reference) {
       Flush();
       FillTarget(r, c);
@@ -1123,7 +1125,7 @@ class Device final : public IDirect3DDevice8 {
   }
 
   void Draw(D3DPRIMITIVETYPE type, UINT count, const uint8_t* data, UINT stride) {
-    if (coop_ != Coop::Ok) return;  // a lost device draws nothing
+    if (coop_ != Coop::Ok || Cfg().discardDraws) return;  // a lost device draws nothing, nor one told not to
     if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN) return;
     const bool rhw = (fvf_ & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     UINT off = rhw ? 16 : 12;
@@ -1440,6 +1442,7 @@ void ResetDeviceConfig() {
 void UseReferenceRasterizer(bool reference) { Cfg().reference = reference; }
 void SetPresentObserver(void (*observer)(long frame)) { Cfg().presentObserver = observer; }
 void SetRasterThreads(int threads) { plat::gfx::SetRasterThreads(threads); }
+void DiscardDraws(bool discard) { Cfg().discardDraws = discard; }
 void Flush(IDirect3DDevice8* device) {
   if (Device* d = AsDevice(device)) d->Flush();
 }

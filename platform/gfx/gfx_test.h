@@ -20,6 +20,10 @@ void ResetDeviceConfig();
 // Raster path for every later draw: the fast span paths (default) or the per-pixel reference.
 void UseReferenceRasterizer(bool reference);
 
+// Draws and clears that leave the back buffer as it is, for runs that play without looking (the automatic
+// player); every call is still checked and answered as before.
+void DiscardDraws(bool discard);
+
 // Rasterises the draws the device has queued (benchmarks time whole frames with it).
 void Flush(IDirect3DDevice8* device);
 

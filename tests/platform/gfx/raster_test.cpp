@@ -182,6 +182,24 @@ TEST_P(RasterTest, UntexturedQuadShowsItsVertexColours) {
   for (const Case& c : cases) EXPECT_EQ(Pixel(c.x, 5), c.expected) << c.x;
 }
 
+// Discarded draws and clears answer as before and leave every pixel alone; drawing resumes when switched back.
+TEST_P(RasterTest, DiscardedDrawsLeaveTheBackBufferAlone) {
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+  const std::vector<uint32_t> before = Frame();
+  dev->SetVertexShader(gfxtest::kColorFvf);
+  dev->SetTexture(0, nullptr);
+  ColorVertex v[4] = {
+      {-400, 300, 1, 0xFFFF0000}, {0, 300, 1, 0xFFFF0000}, {0, 0, 1, 0xFFFF0000}, {-400, 0, 1, 0xFFFF0000}};
+  gt::DiscardDraws(true);
+  EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof v[0]), D3D_OK);
+  EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, 4), D3DERR_INVALIDCALL);  // still checked
+  EXPECT_TRUE(Frame() == before);
+  gt::DiscardDraws(false);
+  ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof v[0]), D3D_OK);
+  EXPECT_EQ(Pixel(100, 100), 0xFFFF0000u);
+}
+
 TEST_P(RasterTest, R5G6B5TargetQuantisesAndBlendsTheStoredColour) {
   Create(D3DFMT_R5G6B5);
   dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0);
