@@ -629,6 +629,18 @@ std::vector<Job> IconJobs() {
   return jobs;
 }
 
+std::vector<std::string> RemoveStalePacks(const fs::path& dataDir, const fs::path& outDir) {
+  std::vector<std::string> removed;
+  std::vector<std::string> made;
+  for (const fs::path& source : Listing(dataDir / "levels", ".txt")) made.push_back(source.stem().string() + ".kq");
+  for (const fs::path& pack : Listing(outDir / kPackFolder, ".kq")) {
+    if (std::find(made.begin(), made.end(), pack.filename().string()) != made.end()) continue;
+    std::error_code ec;
+    if (fs::remove(pack, ec)) removed.push_back(pack.string());
+  }
+  return removed;
+}
+
 namespace {
 
 // Writes through a temporary file renamed over the target, so an interrupted run leaves no half file.

@@ -45,4 +45,8 @@ struct RunSummary {
 };
 RunSummary RunJobs(const std::vector<Job>& jobs, const std::filesystem::path& outDir, unsigned threads);
 
+// The game shows every pack in its packs folder: a pack whose source was renamed or removed goes, so the
+// folder holds the packs of data/levels and nothing else. Returns the files removed.
+std::vector<std::string> RemoveStalePacks(const std::filesystem::path& dataDir, const std::filesystem::path& outDir);
+
 }  // namespace datagen

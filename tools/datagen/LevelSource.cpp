@@ -62,6 +62,21 @@ int ObjectLine(const LevelLines& lines, size_t index) {
 
 std::string CellText(int col, int row) { return "(" + std::to_string(col) + ", " + std::to_string(row) + ")"; }
 
+// Whether the world point of a fine cell lies inside the playable rectangle, as the level centres it in its
+// diamond.
+bool InsideMap(const LevelRecord& level, int col, int row) {
+  const int64_t n = level.GroundGridSize, w = level.ObjectGridSize;
+  const int64_t left = (n * 128 - level.Width) / 2 + 48, right = left + level.Width;
+  const int64_t top = (n * 64 - level.Height) / 2 + 24, bottom = top + level.Height;
+  const int64_t x = int64_t(col + row) * 16, y = (w + row - col) * 8;
+  return left < x && x < right && top < y && y < bottom;
+}
+
+// The sixth level of a pack lays two bars of its first gold pile out loose at these cells, for the worker
+// to carry home.
+constexpr int kLooseBarCells[2][2] = {{-10, -10}, {0, 9}};
+constexpr int kLooseBarLevel = 6;
+
 }  // namespace
 
 const char* GridCodeName(uint16_t code) {
@@ -136,10 +151,6 @@ std::vector<LevelProblem> CheckLevel(const LevelRecord& level, const LevelLines&
     pCornerMap = savedCorners;
   }
 
-  // The playable rectangle in world pixels, as the level centres it in its diamond.
-  const int64_t left = (int64_t(n) * 128 - level.Width) / 2 + 48, right = left + level.Width;
-  const int64_t top = (int64_t(n) * 64 - level.Height) / 2 + 24, bottom = top + level.Height;
-
   struct Placed {
     size_t index;
     int col, row, spacing;
@@ -156,8 +167,7 @@ std::vector<LevelProblem> CheckLevel(const LevelRecord& level, const LevelLines&
            "code " + std::to_string(code) + " at " + CellText(col, row) + " is no object a level's grid may hold");
       continue;
     }
-    const int64_t x = int64_t(col + row) * 16, y = (int64_t(w) + row - col) * 8;
-    if (!(left < x && x < right && top < y && y < bottom))
+    if (!InsideMap(level, col, row))
       fail(ObjectLine(lines, i), std::string(info->name) + " at " + CellText(col, row) + " lies outside the map");
     gold += code == kGold;
     silver += code == kSilver;
@@ -209,6 +219,46 @@ std::vector<LevelProblem> CheckLevel(const LevelRecord& level, const LevelLines&
            std::string(GridCodeName(code)) + " at " + CellText(p.col, p.row) + " has no treasure slot");
   }
   if (gold == 0 || silver == 0) fail(lines.level, "a level needs at least one gold and one silver pile");
+  return out;
+}
+
+std::vector<LevelProblem> CheckLooseBarLayout(const LevelRecord& level, const LevelLines& lines) {
+  std::vector<LevelProblem> out;
+  const uint32_t w = level.ObjectGridSize;
+  if (level.ObjectGrid.size() != level.ObjectCells()) return out;
+  // The first gold pile is the first in the grid's row order, where the game builds it first.
+  size_t pile = level.ObjectGrid.size();
+  for (size_t i = 0; i < level.ObjectGrid.size() && pile == level.ObjectGrid.size(); ++i)
+    if (level.ObjectGrid[i] == kGold) pile = i;
+  if (pile == level.ObjectGrid.size()) return out;  // every level has one; CheckLevel says so
+  const int col = int(pile % w), row = int(pile / w);
+  const int line = ObjectLine(lines, pile);
+  int bars = 0;
+  for (int s = 0; s < 10; ++s)
+    if (level.Treasure.Kinds[s] == kGold && level.Treasure.Cells[s][0] == col && level.Treasure.Cells[s][1] == row)
+      bars = level.Treasure.Values[s];
+  if (bars < 2) {
+    out.push_back({line, "the first gold pile of this level needs two bars or more: two of them are laid out loose"});
+    return out;
+  }
+  for (const auto& offset : kLooseBarCells) {
+    const int c = col + offset[0], r = row + offset[1];
+    const std::string where = "the loose bar at " + CellText(c, r) + " of the first gold pile at " + CellText(col, row);
+    if (!InsideMap(level, c, r)) {
+      out.push_back({line, where + " lies outside the map"});
+      continue;
+    }
+    // A bar lies on the map like a pile: other objects keep their distance.
+    for (size_t i = 0; i < level.ObjectGrid.size(); ++i) {
+      const CodeInfo* info = FindCode(level.ObjectGrid[i]);
+      if (!info || info->spacing <= 1) continue;  // grass decoration takes no room
+      const int oc = int(i % w), orow = int(i / w);
+      const int need = std::max(info->spacing, FindCode(kGold)->spacing);
+      if (std::max(std::abs(oc - c), std::abs(orow - r)) < need)
+        out.push_back({ObjectLine(lines, i), std::string(info->name) + " at " + CellText(oc, orow) +
+                                                 " stands closer than " + std::to_string(need) + " cells to " + where});
+    }
+  }
   return out;
 }
 
@@ -270,7 +320,7 @@ constexpr FieldInfo kFields[] = {
 
 class Parser {
  public:
-  Parser(const std::string& file) : file_(file) {}
+  explicit Parser(const std::string& file) : file_(file), playable_(!IsMenuPack(file)) {}
 
   void Error(int line, const std::string& message) {
     errors_.push_back(file_ + ":" + std::to_string(line) + ": " + message);
@@ -506,6 +556,8 @@ class Parser {
     }
     if (errors_.size() != errorsBefore) return;
     for (const LevelProblem& p : CheckLevel(level, d.lines)) Error(p.line, p.message);
+    if (playable_ && d.lines.ordinal == kLooseBarLevel)
+      for (const LevelProblem& p : CheckLooseBarLayout(level, d.lines)) Error(p.line, p.message);
     if (errors_.size() == errorsBefore) result_.levels.push_back(std::move(level));
   }
 
@@ -535,6 +587,7 @@ class Parser {
   }
 
   std::string file_;
+  bool playable_;  // levels of the menu pack are never played as a pack's levels
   std::vector<std::string> errors_;
   PackSource result_;
   LevelDraft draft_;
@@ -544,6 +597,12 @@ class Parser {
 };
 
 }  // namespace
+
+bool IsMenuPack(const std::string& fileName) {
+  const size_t slash = fileName.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  return name == "formenu.txt";
+}
 
 PackSource ParsePackSource(const std::string& text, const std::string& fileName) { return Parser(fileName).Run(text); }
 

@@ -31,6 +31,13 @@ struct LevelProblem {
 // and a ground tile for every grass cell.
 std::vector<LevelProblem> CheckLevel(const LevelRecord& level, const LevelLines& lines = {});
 
+// The sixth level of a pack (not of the menu pack) lays two bars of its first gold pile out loose for the
+// worker to fetch: that pile needs two bars, and both cells must lie inside the map, clear of other objects.
+std::vector<LevelProblem> CheckLooseBarLayout(const LevelRecord& level, const LevelLines& lines = {});
+
+// The source of the menu pack ("formenu.txt"), whose levels run behind the menu only.
+bool IsMenuPack(const std::string& fileName);
+
 struct PackSource {
   std::vector<LevelRecord> levels;
   std::vector<std::string> errors;  // "file:line: message", empty when the source is good

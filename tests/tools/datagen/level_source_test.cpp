@@ -201,3 +201,35 @@ TEST(LevelSource, CheckLevelFindsBrokenRecords) {
 }
 
 }  // namespace
+
+// The sixth level of a pack lays two bars of its first gold pile out loose at (col - 10, row - 10) and
+// (col, row + 9): (30, 33) and (40, 52) for the pile at (40, 43).
+TEST(LevelSource, SixthLevelKeepsTheCellsOfItsLooseBarsClear) {
+  auto pack = [](const std::string& sixth) {
+    std::string text;
+    for (int i = 0; i < 5; ++i) text += kGood;
+    return text + sixth;
+  };
+  const int sixthStart = 5 * 16;  // kGood has 16 lines
+  EXPECT_TRUE(datagen::ParsePackSource(pack(kGood), "lv.txt").errors.empty());
+  struct Case {
+    std::string from, to;
+    int line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"GoldPile 40 43 4", "GoldPile 40 43 1", 13, "needs two bars or more"},
+      {"Tree1 36 39", "Tree1 31 34", 15, "Tree1 at (31, 34) stands closer than 3 cells to the loose bar at (30, 33)"},
+      {"GoldPile 40 43 4\nSilverPile 44 47 3", "GoldPile 20 55 4\nSilverPile 44 47 3", 13,
+       "the loose bar at (10, 45) of the first gold pile at (20, 55) lies outside the map"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    const datagen::PackSource bad = datagen::ParsePackSource(pack(Replace(kGood, c.from, c.to)), "lv.txt");
+    ASSERT_FALSE(bad.errors.empty());
+    EXPECT_EQ(bad.errors[0].rfind("lv.txt:" + std::to_string(sixthStart + c.line) + ": ", 0), 0u) << bad.errors[0];
+    EXPECT_NE(bad.errors[0].find(c.message), std::string::npos) << bad.errors[0];
+    // The menu pack's levels only run behind the menu, where nothing is laid out.
+    EXPECT_TRUE(datagen::ParsePackSource(pack(Replace(kGood, c.from, c.to)), "data/levels/formenu.txt").errors.empty());
+  }
+}
