@@ -132,29 +132,29 @@ std::string Click(long frame, int x, int y, long hold = 5) {
 std::string IntoLevelOne() { return Click(2000, 400, 230) + Click(2110, 480, 510) + Click(2410, 400, 470); }
 
 // Clicks held for about a second over the map, as a player chasing thieves would; one short, charged click lands
-// on the first thief where it walks (the run repeats exactly, so the aim holds).
+// on the first thief while it takes a fish from the pile (the run repeats exactly, so the aim holds).
 std::string ChaseOverTheMap() {
-  std::string s = Click(2505, 300, 200, 55) + Click(2625, 500, 400, 55) + Click(2745, 200, 450, 55) +
-                  Click(2900, 735, 372, 30) + Click(3000, 627, 316, 20);
-  for (int i = 0; i < 10; ++i) s += Click(3120 + i * 120, 150 + (i * 97) % 500, 150 + (i * 61) % 300, 55);
+  std::string s =
+      Click(2505, 300, 200, 55) + Click(2625, 500, 400, 55) + Click(2745, 200, 450, 55) + Click(3150, 468, 262, 30);
+  for (int i = 0; i < 10; ++i) s += Click(3240 + i * 120, 150 + (i * 97) % 500, 150 + (i * 61) % 300, 55);
   return s;
 }
 
 TEST_F(PlaythroughTest, LevelPlayedToItsEndThenBackToTheMenuAndExit) {
-  // The thieves carry off the fish before the time runs out (the panel stands from about frame 5300): the
+  // The thieves carry off the fish before the time runs out (the panel stands from about frame 6000): the
   // game-over panel's OK, the best scores' OK, the menu's Exit and the confirmation's Yes.
-  const std::string script = IntoLevelOne() + ChaseOverTheMap() + Click(5700, 400, 410) + Click(6000, 320, 500) +
-                             Click(6300, 400, 470) + Click(6600, 320, 360);
-  const Result r = Play(script, 9000, "1999,2300,2500,3900,5600,5900,6200,6500,8900");
+  const std::string script = IntoLevelOne() + ChaseOverTheMap() + Click(6400, 400, 410) + Click(6700, 320, 500) +
+                             Click(7000, 400, 470) + Click(7300, 320, 360);
+  const Result r = Play(script, 9000, "1999,2300,2500,3900,6300,6600,6900,7200,8900");
   ASSERT_EQ(r.status, 0) << ReadFile(dir / "run0" / "stderr.txt");
   const std::string log = r.Log();
   EXPECT_NE(log.find("\nFinished: "), std::string::npos) << log;
   // The Yes ended the program well before the frame limit.
-  EXPECT_TRUE(stdfs::exists(r.ShotFile(6500)));
+  EXPECT_TRUE(stdfs::exists(r.ShotFile(7200)));
   EXPECT_FALSE(stdfs::exists(r.ShotFile(8900)));
 
   const Shot menu = r.Frame(1999), help = r.Frame(2300), early = r.Frame(2500), late = r.Frame(3900),
-             over = r.Frame(5600), scores = r.Frame(5900), menuAgain = r.Frame(6200), leave = r.Frame(6500);
+             over = r.Frame(6300), scores = r.Frame(6600), menuAgain = r.Frame(6900), leave = r.Frame(7200);
   for (const Shot* s : {&menu, &help, &early, &late, &over, &scores, &menuAgain, &leave}) ASSERT_FALSE(s->Empty());
   // The help panel covers the map until its OK; the clock then runs down during play.
   EXPECT_GT(DifferingShare(help, early, kPanelMiddle), 0.5);
@@ -173,11 +173,11 @@ TEST_F(PlaythroughTest, SameScriptGivesTheSameScreens) {
   // Seeded randomness and the virtual clock: the thieves' paths, the player's hits and the game-over panel
   // repeat to the byte.
   const std::string script = IntoLevelOne() + ChaseOverTheMap();
-  const Result a = Play(script, 5700, "3600,5600");
-  const Result b = Play(script, 5700, "3600,5600");
+  const Result a = Play(script, 6400, "3600,6300");
+  const Result b = Play(script, 6400, "3600,6300");
   ASSERT_EQ(a.status, 0);
   ASSERT_EQ(b.status, 0);
-  for (long frame : {3600L, 5600L}) {
+  for (long frame : {3600L, 6300L}) {
     const std::string first = ReadFile(a.ShotFile(frame)), second = ReadFile(b.ShotFile(frame));
     ASSERT_FALSE(first.empty()) << frame;
     EXPECT_TRUE(first == second) << "frame " << frame << " differs between two runs of one script";

@@ -259,7 +259,7 @@ class EditorStoreTest : public FilesTest {
     ASSERT_NE(at, std::string::npos);
     config.replace(at, 13, "DebugCheats=1");
     CopyGameFolder(config);
-    first = ReadFile(root / "packs" / "pack01.kq");
+    first = ReadFile(root / "packs" / "Meadows.kq");
     ASSERT_GT(first.size(), kPackHeaderSize + kLevelRecordSize);
   }
   int Edit(const std::string& prefix = "", const std::string& script = EditorThroughTwoPacks(), int frames = 2800) {
@@ -290,32 +290,32 @@ TEST_F(EditorStoreTest, DamagedPackKeepsAllItsBytesAndALinkedPackStaysLinked) {
   std::vector<uint8_t> damaged = WritePack({levels[0], levels[0], levels[0]});
   const size_t second = WritePack({levels[0]}).size();
   damaged[second + 182] = 7;
-  WriteFile(root / "packs" / "pack02.kq", Text(damaged));
+  WriteFile(root / "packs" / "Moorland.kq", Text(damaged));
   // The first pack is kept outside the game folder and linked in.
   stdfs::create_directories(dir / "shared");
-  WriteFile(dir / "shared" / "pack01.kq", Marked());
-  stdfs::remove(root / "packs" / "pack01.kq");
-  stdfs::create_symlink(dir / "shared" / "pack01.kq", root / "packs" / "pack01.kq");
+  WriteFile(dir / "shared" / "Meadows.kq", Marked());
+  stdfs::remove(root / "packs" / "Meadows.kq");
+  stdfs::create_symlink(dir / "shared" / "Meadows.kq", root / "packs" / "Meadows.kq");
 
   ASSERT_EQ(Edit(), 0) << Stderr();
-  EXPECT_NE(Log().find("Pack packs\\pack02.kq: level 1 is damaged"), std::string::npos) << Log();
-  EXPECT_EQ(ReadFile(root / "packs" / "pack02.kq"), Text(damaged));
-  EXPECT_TRUE(stdfs::is_symlink(root / "packs" / "pack01.kq"));
-  EXPECT_TRUE(Stored(ReadFile(dir / "shared" / "pack01.kq")));
+  EXPECT_NE(Log().find("Pack packs\\Moorland.kq: level 1 is damaged"), std::string::npos) << Log();
+  EXPECT_EQ(ReadFile(root / "packs" / "Moorland.kq"), Text(damaged));
+  EXPECT_TRUE(stdfs::is_symlink(root / "packs" / "Meadows.kq"));
+  EXPECT_TRUE(Stored(ReadFile(dir / "shared" / "Meadows.kq")));
 }
 
 TEST_F(EditorStoreTest, PacksFolderThatRefusesNewFiles) {
   // As installed: a folder the player may not add to. A pack the player may write is stored in place; one
   // they may not is left alone, and the log says so.
-  WriteFile(root / "packs" / "pack01.kq", Marked());
-  WriteFile(root / "packs" / "pack02.kq", first);
-  stdfs::permissions(root / "packs" / "pack02.kq", stdfs::perms(0444));
+  WriteFile(root / "packs" / "Meadows.kq", Marked());
+  WriteFile(root / "packs" / "Moorland.kq", first);
+  stdfs::permissions(root / "packs" / "Moorland.kq", stdfs::perms(0444));
   testsupport::RefuseNewFiles refuse((root / "packs").string());
   if (!refuse.Ok()) GTEST_SKIP() << "no folder here can refuse new files";
   ASSERT_EQ(Edit(), 0) << Stderr();
-  EXPECT_TRUE(Stored(ReadFile(root / "packs" / "pack01.kq")));
-  EXPECT_EQ(ReadFile(root / "packs" / "pack02.kq"), first);
-  EXPECT_NE(Log().find("Pack not saved - " + (root / "packs" / "pack02.kq").string() + ": the file is read-only"),
+  EXPECT_TRUE(Stored(ReadFile(root / "packs" / "Meadows.kq")));
+  EXPECT_EQ(ReadFile(root / "packs" / "Moorland.kq"), first);
+  EXPECT_NE(Log().find("Pack not saved - " + (root / "packs" / "Moorland.kq").string() + ": the file is read-only"),
             std::string::npos)
       << Log();
 }

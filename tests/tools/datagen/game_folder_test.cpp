@@ -274,7 +274,7 @@ TEST_F(GameFolder, PacksPassThePackReaderAndTheLevelRules) {
     const char* path;
     size_t minLevels;
   };
-  for (const Pack& p : {Pack{"packs\\formenu.kq", 3}, Pack{"packs\\pack01.kq", 5}}) {
+  for (const Pack& p : {Pack{"packs\\formenu.kq", 3}, Pack{"packs\\Meadows.kq", 30}, Pack{"packs\\Moorland.kq", 30}}) {
     SCOPED_TRACE(p.path);
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(plat::fs::ReadFile(p.path, bytes));

@@ -389,10 +389,10 @@ TEST_F(GameLoad, FirstLevelPlaysAndIsCaptured) {
   std::string text;
   {
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(plat::fs::ReadFile(BM_SOURCE_DIR "/data/levels/pack01.txt", bytes));
+    ASSERT_TRUE(plat::fs::ReadFile(BM_SOURCE_DIR "/data/levels/Meadows.txt", bytes));
     text.assign(bytes.begin(), bytes.end());
   }
-  const datagen::PackSource pack = datagen::ParsePackSource(text, "pack01.txt");
+  const datagen::PackSource pack = datagen::ParsePackSource(text, "Meadows.txt");
   ASSERT_TRUE(pack.errors.empty());
   ASSERT_FALSE(pack.levels.empty());
   const LevelRecord& r = pack.levels[0];
