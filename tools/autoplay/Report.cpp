@@ -43,7 +43,7 @@ void StrategyColour(cairo_t* cr, size_t i) {
 bool WritePlot(const std::string& path, const std::vector<PackInfo>& packs, const std::vector<std::string>& strategies,
                const std::map<Key, Tally>& tallies) {
   const int panelH = 300, width = 1000, top = 56;
-  const int height = top + static_cast<int>(packs.size()) * (panelH + 40) + 20;
+  const int height = top + static_cast<int>(packs.size()) * (panelH + 56) + 10;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
@@ -69,7 +69,7 @@ bool WritePlot(const std::string& path, const std::vector<PackInfo>& packs, cons
   }
   cairo_set_font_size(cr, 12);
   for (size_t p = 0; p < packs.size(); ++p) {
-    const double x0 = 70, x1 = width - 30, y0 = top + p * (panelH + 40.0), y1 = y0 + panelH;
+    const double x0 = 70, x1 = width - 30, y0 = top + p * (panelH + 56.0), y1 = y0 + panelH;
     const int n = std::max(packs[p].levels, 1);
     auto px = [&](int level) { return x0 + (x1 - x0) * (n > 1 ? level / (n - 1.0) : 0.5); };
     auto py = [&](double rate) { return y1 - (y1 - y0) * rate; };
@@ -105,7 +105,7 @@ bool WritePlot(const std::string& path, const std::vector<PackInfo>& packs, cons
     cairo_move_to(cr, x0, y0 - 6);
     const std::string title = "Pack " + std::to_string(p + 1) + ": " + packs[p].name;
     cairo_show_text(cr, title.c_str());
-    cairo_move_to(cr, x1 - 30, y1 + 30);
+    cairo_move_to(cr, (x0 + x1) / 2 - 14, y1 + 30);
     cairo_show_text(cr, "level");
     cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
     cairo_stroke(cr);

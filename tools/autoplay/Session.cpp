@@ -11,7 +11,9 @@
 #include "gameplay/Interface.h"
 #include "platform/env/env.h"
 #include "platform/gfx/gfx_test.h"
+#include "platform/ini/ini.h"
 #include "platform/time/time.h"
+#include "playerdata/SettingsFolder.h"
 #include "tools/autoplay/Players.h"
 #include "world/AppState.h"
 #include "world/GameShared.h"
@@ -66,6 +68,8 @@ LevelResult Session::Play(int pack, int level, int seed, Player& player) {
     return r;
   }
   if (!started_) {
+    // The tutorial's hints are on, whatever the template says: they are watched.
+    WritePrivateProfileStringA("CONFIG", "ShowHints", "1", (SettingsFolder + "Config.ini").c_str());
     // Straight into the game state: no logo and no menu.
     GameState = Game;
     AppInstance = GetModuleHandleA(nullptr);

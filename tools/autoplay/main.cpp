@@ -3,11 +3,12 @@
 //   bm_autoplay [--game DIR] [--packs 1,2] [--levels FIRST-LAST] [--strategies idle,casual,skilled]
 //               [--seeds N] [--jobs N] [--frame-ms M] [--out DIR] [--check] [--check-hints]
 //
-// plays every chosen level with every strategy and seeds 1..N, each game in a process of its own (the game's
-// state is process-wide), several at once, and prints one line per game. --out writes levels.md, levels.csv
-// and curve.png there; --check fails (status 1) when the skilled player loses a level or the idle player wins
-// one from the fourth level on; --check-hints fails when a hint of the first ten levels of a pack never came
-// up (play them with the "tutor" strategy). Levels are numbered from 1 here, as the game shows them.
+// plays every chosen level with every strategy and seeds 1..N, a few levels to a process (the game's state is
+// process-wide), several processes at once, and prints one line per game; it fails (status 1) when a game did
+// not run to its end. --out writes levels.md, levels.csv and curve.png there; --check fails when the skilled
+// player loses a level or the idle player wins one from the fourth level on; --check-hints fails when a hint of
+// the first ten levels of a pack never came up (play them with the "tutor" strategy). Levels are numbered from
+// 1 here, as the game shows them.
 //
 //   bm_autoplay --run PACK FIRST LAST STRATEGY SEED  (PACK from 1, levels from 0; run by the driver)
 //   bm_autoplay --list                             (the packs and their level counts; run by the driver)
@@ -233,7 +234,8 @@ int Drive(const Options& o) {
     return std::tie(a.pack, a.level, a.strategy, a.seed) < std::tie(b.pack, b.level, b.strategy, b.seed);
   });
 
-  int result = 0;
+  // A game that did not run to its end fails every run of the player.
+  int result = std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.result.played; }) ? 0 : 1;
   if (!o.out.empty()) {
     std::error_code ignored;
     stdfs::create_directories(o.out, ignored);
