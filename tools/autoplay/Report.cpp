@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -33,17 +34,22 @@ std::map<Key, Tally> Tallies(const std::vector<Run>& runs) {
   return out;
 }
 
-// Line colours of the strategies in the plot, in the order given.
-void StrategyColour(cairo_t* cr, size_t i) {
-  static const double colours[][3] = {{0.55, 0.55, 0.55}, {0.90, 0.55, 0.10}, {0.15, 0.60, 0.25}, {0.20, 0.35, 0.80}};
-  const double* c = colours[i % 4];
+// Each strategy keeps its line colour whichever strategies a plot shows.
+void StrategyColour(cairo_t* cr, const std::string& strategy) {
+  static const std::map<std::string, std::array<double, 3>> colours = {{"idle", {0.55, 0.55, 0.55}},
+                                                                       {"casual", {0.90, 0.55, 0.10}},
+                                                                       {"skilled", {0.15, 0.60, 0.25}},
+                                                                       {"tutor", {0.20, 0.35, 0.80}}};
+  const auto it = colours.find(strategy);
+  const std::array<double, 3> c = it != colours.end() ? it->second : std::array<double, 3>{0, 0, 0};
   cairo_set_source_rgb(cr, c[0], c[1], c[2]);
 }
 
 bool WritePlot(const std::string& path, const std::vector<PackInfo>& packs, const std::vector<std::string>& strategies,
                const std::map<Key, Tally>& tallies) {
-  const int panelH = 300, width = 1000, top = 56;
-  const int height = top + static_cast<int>(packs.size()) * (panelH + 56) + 10;
+  // Each pack's panel, with its title above and its level axis below.
+  const int panelH = 300, width = 1000, top = 80, gap = 90;
+  const int height = top + static_cast<int>(packs.size()) * (panelH + gap) - gap + 50;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
@@ -53,23 +59,23 @@ bool WritePlot(const std::string& path, const std::vector<PackInfo>& packs, cons
   cairo_set_source_rgb(cr, 0, 0, 0);
   int seeds = 0;
   for (const auto& [key, t] : tallies) seeds = std::max(seeds, t.runs);
-  cairo_move_to(cr, 70, 28);
+  cairo_move_to(cr, 90, 30);
   const std::string heading = "Win rate by level (" + std::to_string(seeds) + (seeds == 1 ? " seed)" : " seeds)");
   cairo_show_text(cr, heading.c_str());
   // Legend.
-  double lx = 340;
+  double lx = 380;
   for (size_t s = 0; s < strategies.size(); ++s) {
-    StrategyColour(cr, s);
-    cairo_rectangle(cr, lx, 16, 24, 4);
+    StrategyColour(cr, strategies[s]);
+    cairo_rectangle(cr, lx, 22, 24, 4);
     cairo_fill(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_move_to(cr, lx + 30, 24);
+    cairo_move_to(cr, lx + 30, 30);
     cairo_show_text(cr, strategies[s].c_str());
     lx += 130;
   }
   cairo_set_font_size(cr, 12);
   for (size_t p = 0; p < packs.size(); ++p) {
-    const double x0 = 70, x1 = width - 30, y0 = top + p * (panelH + 56.0), y1 = y0 + panelH;
+    const double x0 = 90, x1 = width - 30, y0 = top + p * static_cast<double>(panelH + gap), y1 = y0 + panelH;
     const int n = std::max(packs[p].levels, 1);
     auto px = [&](int level) { return x0 + (x1 - x0) * (n > 1 ? level / (n - 1.0) : 0.5); };
     auto py = [&](double rate) { return y1 - (y1 - y0) * rate; };
@@ -93,24 +99,38 @@ bool WritePlot(const std::string& path, const std::vector<PackInfo>& packs, cons
     for (int q = 0; q <= 4; ++q) {
       char label[16];
       std::snprintf(label, sizeof label, "%d%%", q * 25);
-      cairo_move_to(cr, 25, py(q / 4.0) + 4);
+      cairo_text_extents_t e;
+      cairo_text_extents(cr, label, &e);
+      cairo_move_to(cr, x0 - 8 - e.x_advance, py(q / 4.0) + 4);
       cairo_show_text(cr, label);
     }
+    // The value axis, written upwards beside its ticks.
+    cairo_save(cr);
+    cairo_move_to(cr, 30, (y0 + y1) / 2 + 24);
+    cairo_rotate(cr, -1.5708);
+    cairo_show_text(cr, "win rate");
+    cairo_restore(cr);
     for (int l = 0; l < n; ++l) {
       char label[16];
       std::snprintf(label, sizeof label, "%d", l + 1);
-      cairo_move_to(cr, px(l) - 6, y1 + 16);
+      cairo_text_extents_t e;
+      cairo_text_extents(cr, label, &e);
+      cairo_move_to(cr, px(l) - e.x_advance / 2, y1 + 18);
       cairo_show_text(cr, label);
     }
-    cairo_move_to(cr, x0, y0 - 6);
+    cairo_move_to(cr, (x0 + x1) / 2 - 14, y1 + 38);
+    cairo_show_text(cr, "level");
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 14);
+    cairo_move_to(cr, x0, y0 - 12);
     const std::string title = "Pack " + std::to_string(p + 1) + ": " + packs[p].name;
     cairo_show_text(cr, title.c_str());
-    cairo_move_to(cr, (x0 + x1) / 2 - 14, y1 + 30);
-    cairo_show_text(cr, "level");
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 12);
     cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
     cairo_stroke(cr);
     for (size_t s = 0; s < strategies.size(); ++s) {
-      StrategyColour(cr, s);
+      StrategyColour(cr, strategies[s]);
       cairo_set_line_width(cr, 2.5);
       std::vector<std::pair<double, double>> points;
       for (int l = 0; l < n; ++l) {
