@@ -106,6 +106,8 @@ CGameLoop::~CGameLoop() {
 }
 
 int CGameLoop::StartGame() {
+  // The definitions and the first level read a thousand keys: one version of each file, checked once.
+  plat::ini::ReadBatch batch;
   if (!showHintsRead_) ReadShowHints();
   Cursor.Init(400, 300, 0);
   InitGame = new CInitGame();
@@ -118,6 +120,7 @@ int CGameLoop::StartGame() {
 }
 
 void CGameLoop::StartLevel() {
+  plat::ini::ReadBatch batch;
   // A game-over tune must not run on into the next level.
   GE_Sound::StopAllEffects();
   Cursor.Reset();

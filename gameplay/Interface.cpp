@@ -89,6 +89,7 @@ int32_t SilverX(int32_t i) { return SilverIconX(i); }
 CInterface::~CInterface() { ReleaseAll(); }
 
 int CInterface::Init(int, int, int) {
+  plat::ini::ReadBatch batch;
   // A second Init without ReleaseAll would leak what the first one made.
   ReleaseAll();
 

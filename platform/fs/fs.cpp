@@ -264,16 +264,24 @@ std::string AsWritten(std::string_view gamePath) {
   return Join(root.empty() ? "." : root, path);
 }
 
-// Opens a game path for reading: as written when it exists so (one call for the common case), else as
-// resolved. `path` receives the real path.
-int OpenForReading(std::string_view gamePath, std::string& path, struct stat* info) {
+// Runs `attempt` (true on success, else errno set) on the real path of a game path: as written when it
+// exists so (one call for the common case), else as resolved. `path` receives the real path.
+template <typename Attempt>
+bool OnRealPath(std::string_view gamePath, std::string& path, Attempt attempt) {
   path = AsWritten(gamePath);
   if (!path.empty()) {
-    const int fd = OpenRegular(path, O_RDONLY, info);
-    if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
+    if (attempt(path)) return true;
+    if (errno != ENOENT && errno != ENOTDIR) return false;
   }
   path = Resolve(gamePath);
-  return OpenRegular(path, O_RDONLY, info);
+  return attempt(path);
+}
+
+// Opens a game path for reading; `path` receives the real path.
+int OpenForReading(std::string_view gamePath, std::string& path, struct stat* info) {
+  int fd = -1;
+  OnRealPath(gamePath, path, [&](const std::string& p) { return (fd = OpenRegular(p, O_RDONLY, info)) >= 0; });
+  return fd;
 }
 
 }  // namespace
@@ -477,7 +485,10 @@ FileStamp StampOf(const struct stat& st) {
 bool GetFileStamp(std::string_view gamePath, FileStamp& out) {
   out = FileStamp();
   struct stat st;
-  if (!StatPath(Resolve(gamePath), st) || !S_ISREG(st.st_mode)) return false;
+  std::string path;
+  // Asked for every key an INI read looks up: one call where the path exists as written.
+  if (!OnRealPath(gamePath, path, [&](const std::string& p) { return StatPath(p, st); }) || !S_ISREG(st.st_mode))
+    return false;
   out = StampOf(st);
   return true;
 }

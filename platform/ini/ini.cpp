@@ -1,5 +1,6 @@
 #include "platform/ini/ini.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -38,13 +39,36 @@ struct Line {
   bool hasEquals = false;
 };
 
+// A hash of a name that ignores the case of ASCII letters, as the lookups do.
+uint64_t HashNoCase(std::string_view s) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : s) h = (h ^ static_cast<unsigned char>(Fold(c))) * 1099511628211ull;
+  return h;
+}
+
+// A section or key by the hash of its name.
+struct Named {
+  uint64_t hash = 0;
+  size_t line = 0;
+};
+
+// The first section line of one name, with the first entry of each key up to the next section line, so a
+// lookup is two binary searches over hashes instead of a walk through the file (a level start asks for a
+// thousand keys).
+struct SectionIndex : Named {
+  size_t keysBegin = 0, keysEnd = 0;  // into Ini::keys
+};
+
 struct Ini {
   std::string text;
   std::vector<Line> lines;
+  std::vector<SectionIndex> sections;  // by hash
+  std::vector<Named> keys;             // entries, by hash within each section's range
 
   std::string_view Name(const Line& l) const {
     return std::string_view(text).substr(l.nameBegin, l.nameEnd - l.nameBegin);
   }
+  std::string_view Name(size_t line) const { return Name(lines[line]); }
   std::string_view Value(const Line& l) const {
     return std::string_view(text).substr(l.valueBegin, l.valueEnd - l.valueBegin);
   }
@@ -55,7 +79,7 @@ void Trim(const std::string& t, size_t& b, size_t& e) {
   while (e > b && IsBlank(t[e - 1])) --e;
 }
 
-std::vector<Line> Parse(const std::string& t) {
+std::vector<Line> SplitLines(const std::string& t) {
   std::vector<Line> lines;
   size_t pos = 0;
   while (pos < t.size()) {
@@ -100,21 +124,63 @@ std::vector<Line> Parse(const std::string& t) {
   return lines;
 }
 
-// Index of the first section line named `section`, or -1.
-long FindSection(const Ini& ini, std::string_view section) {
-  for (size_t i = 0; i < ini.lines.size(); ++i)
-    if (ini.lines[i].kind == Line::Section && EqualNoCase(ini.Name(ini.lines[i]), section)) return static_cast<long>(i);
-  return -1;
+// Sorts by hash and keeps, of the names that differ only in case, the first in the file: the one read.
+template <typename T>
+void IndexByName(const Ini& ini, std::vector<T>& v, size_t from) {
+  const auto first = v.begin() + static_cast<std::ptrdiff_t>(from);
+  std::sort(first, v.end(),
+            [](const T& a, const T& b) { return a.hash != b.hash ? a.hash < b.hash : a.line < b.line; });
+  auto kept = first;
+  for (auto it = first; it != v.end(); ++it) {
+    bool seen = false;
+    for (auto k = kept; k != first && (k - 1)->hash == it->hash && !seen; --k)
+      seen = EqualNoCase(ini.Name((k - 1)->line), ini.Name(it->line));
+    if (!seen) *kept++ = *it;
+  }
+  v.erase(kept, v.end());
 }
 
-// Index of the first entry `key` in the section starting at line `sectionLine`, or -1.
-long FindKey(const Ini& ini, long sectionLine, std::string_view key) {
-  for (size_t i = static_cast<size_t>(sectionLine) + 1; i < ini.lines.size(); ++i) {
-    const Line& l = ini.lines[i];
-    if (l.kind == Line::Section) break;
-    if (l.kind == Line::Entry && EqualNoCase(ini.Name(l), key)) return static_cast<long>(i);
+template <typename T>
+const T* FindNamed(const Ini& ini, const std::vector<T>& v, size_t from, size_t to, std::string_view name) {
+  const uint64_t h = HashNoCase(name);
+  auto it = std::lower_bound(v.begin() + static_cast<std::ptrdiff_t>(from), v.begin() + static_cast<std::ptrdiff_t>(to),
+                             h, [](const T& n, uint64_t x) { return n.hash < x; });
+  for (; it != v.begin() + static_cast<std::ptrdiff_t>(to) && it->hash == h; ++it)
+    if (EqualNoCase(ini.Name(it->line), name)) return &*it;
+  return nullptr;
+}
+
+// The lines of `text` with the index of its sections and keys.
+void Parse(Ini& ini) {
+  ini.lines = SplitLines(ini.text);
+  ini.sections.clear();
+  ini.keys.clear();
+  for (size_t i = 0; i < ini.lines.size(); ++i)
+    if (ini.lines[i].kind == Line::Section) {
+      SectionIndex s;
+      s.hash = HashNoCase(ini.Name(i));
+      s.line = i;
+      ini.sections.push_back(s);
+    }
+  IndexByName(ini, ini.sections, 0);
+  for (SectionIndex& s : ini.sections) {
+    s.keysBegin = ini.keys.size();
+    for (size_t i = s.line + 1; i < ini.lines.size() && ini.lines[i].kind != Line::Section; ++i)
+      if (ini.lines[i].kind == Line::Entry) ini.keys.push_back({HashNoCase(ini.Name(i)), i});
+    IndexByName(ini, ini.keys, s.keysBegin);
+    s.keysEnd = ini.keys.size();
   }
-  return -1;
+}
+
+// The first section named `section`, or null.
+const SectionIndex* FindSection(const Ini& ini, std::string_view section) {
+  return FindNamed(ini, ini.sections, 0, ini.sections.size(), section);
+}
+
+// Line of the first entry `key` in the section, or -1.
+long FindKey(const Ini& ini, const SectionIndex& s, std::string_view key) {
+  const Named* k = FindNamed(ini, ini.keys, s.keysBegin, s.keysEnd, key);
+  return k ? static_cast<long>(k->line) : -1;
 }
 
 // Parsed files by the path the caller gave. An entry is trusted only when the file had been left alone
@@ -133,7 +199,7 @@ std::map<std::string, CachedIni, std::less<>>& Cache() {
   return c;
 }
 
-std::shared_ptr<const Ini> Load(std::string_view file) {
+std::shared_ptr<const Ini> LoadFromDisk(std::string_view file) {
   CachedIni cached;
   {
     std::lock_guard<std::mutex> lock(CacheMutex());
@@ -153,7 +219,7 @@ std::shared_ptr<const Ini> Load(std::string_view file) {
   if (!ini || ini->text.size() != bytes.size() || std::memcmp(ini->text.data(), bytes.data(), bytes.size()) != 0) {
     auto fresh = std::make_shared<Ini>();
     fresh->text.assign(bytes.begin(), bytes.end());
-    fresh->lines = Parse(fresh->text);
+    Parse(*fresh);
     ini = std::move(fresh);
   }
   struct timespec now;
@@ -164,13 +230,29 @@ std::shared_ptr<const Ini> Load(std::string_view file) {
   return ini;
 }
 
+// The files read on this thread since its outermost read batch began, as they were then.
+struct BatchState {
+  int depth = 0;
+  std::vector<std::pair<std::string, std::shared_ptr<const Ini>>> files;
+};
+thread_local BatchState Batch;
+
+std::shared_ptr<const Ini> Load(std::string_view file) {
+  if (Batch.depth == 0) return LoadFromDisk(file);
+  for (const auto& [name, ini] : Batch.files)
+    if (name == file) return ini;
+  std::shared_ptr<const Ini> ini = LoadFromDisk(file);
+  if (ini) Batch.files.emplace_back(std::string(file), ini);
+  return ini;
+}
+
 // The value of section/key with one pair of enclosing quotes removed; false when there is none.
 bool Lookup(const char* section, const char* key, const char* file, std::string& out) {
   std::shared_ptr<const Ini> ini = Load(file);
   if (!ini) return false;
-  const long s = FindSection(*ini, section);
-  if (s < 0) return false;
-  const long k = FindKey(*ini, s, key);
+  const SectionIndex* s = FindSection(*ini, section);
+  if (!s) return false;
+  const long k = FindKey(*ini, *s, key);
   if (k < 0) return false;
   std::string_view v = ini->Value(ini->lines[static_cast<size_t>(k)]);
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
@@ -226,19 +308,19 @@ BOOL WritePrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR value, LP
     std::vector<uint8_t> bytes;
     if (!plat::fs::ReadFile(fileName, bytes, kMaxIniBytes)) return FALSE;
     ini.text.assign(bytes.begin(), bytes.end());
-    ini.lines = Parse(ini.text);
+    Parse(ini);
   }
   std::string& t = ini.text;
-  const long s = FindSection(ini, appName);
-  if (s < 0) {
+  const SectionIndex* s = FindSection(ini, appName);
+  if (!s) {
     if (!t.empty() && t.back() != '\n' && t.back() != '\r') t += "\r\n";
     t += std::string("[") + appName + "]\r\n" + keyName + "=" + value + "\r\n";
-  } else if (const long k = FindKey(ini, s, keyName); k >= 0) {
+  } else if (const long k = FindKey(ini, *s, keyName); k >= 0) {
     const Line& l = ini.lines[static_cast<size_t>(k)];
     t.replace(l.valueBegin, l.valueEnd - l.valueBegin, l.hasEquals ? std::string(value) : "=" + std::string(value));
   } else {
     // After the section's last line that holds anything, so blank lines before the next section stay there.
-    size_t last = static_cast<size_t>(s);
+    size_t last = s->line;
     for (size_t i = last + 1; i < ini.lines.size() && ini.lines[i].kind != Line::Section; ++i) {
       const Line& l = ini.lines[i];
       size_t b = l.begin;
@@ -252,7 +334,18 @@ BOOL WritePrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR value, LP
     t.insert(after.end, entry);
   }
   if (!plat::fs::SaveFile(fileName, t.data(), t.size())) return FALSE;
+  Batch.files.clear();  // under any spelling of its path, the file is read again
   std::lock_guard<std::mutex> lock(CacheMutex());
   Cache().erase(std::string(fileName));
   return TRUE;
 }
+
+namespace plat::ini {
+
+ReadBatch::ReadBatch() { ++Batch.depth; }
+
+ReadBatch::~ReadBatch() {
+  if (--Batch.depth == 0) Batch.files.clear();
+}
+
+}  // namespace plat::ini

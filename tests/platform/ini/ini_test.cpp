@@ -159,3 +159,23 @@ TEST_F(IniTest, ReadsFollowTheFileOnDisk) {
   ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "8", "data\\config\\config.ini"));
   EXPECT_EQ(GetPrivateProfileIntA("S", "k", 0, "data\\config\\config.ini"), 8u);
 }
+
+TEST_F(IniTest, ABatchReadsOneVersionOfEachFile) {
+  Put("Data/A.ini", "[S]\r\nk=1\r\n");
+  {
+    plat::ini::ReadBatch batch;
+    EXPECT_EQ(GetPrivateProfileIntA("S", "k", 0, "data\\a.ini"), 1u);
+    Put("Data/A.ini", "[S]\r\nk=2\r\n");
+    {
+      plat::ini::ReadBatch inner;
+      EXPECT_EQ(GetPrivateProfileIntA("S", "k", 0, "data\\a.ini"), 1u);
+    }
+    EXPECT_EQ(GetPrivateProfileIntA("S", "k", 0, "data\\a.ini"), 1u);  // the inner batch did not end it
+    // Its own writes are seen at once, under any spelling of the path.
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "j", "5", "DATA\\A.INI"));
+    EXPECT_EQ(GetPrivateProfileIntA("S", "j", 0, "data\\a.ini"), 5u);
+    EXPECT_EQ(GetPrivateProfileIntA("S", "k", 0, "data\\a.ini"), 2u);
+    Put("Data/A.ini", "[S]\r\nk=3\r\n");
+  }
+  EXPECT_EQ(GetPrivateProfileIntA("S", "k", 0, "data\\a.ini"), 3u);
+}
