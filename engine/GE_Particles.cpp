@@ -7,14 +7,19 @@ float SinTable[360];
 float CosTable[360];
 
 void GE_Particles::BuildTrigTables() {
-  for (int d = 0; d < 360; ++d) {
-    double a = d * 3.14159 * (1.0 / 180.0);  // the game's own value of pi
-    CosTable[d] = static_cast<float>(std::cos(a));
-    SinTable[d] = static_cast<float>(std::sin(a));
-  }
-  CosTable[90] = 0.0f;
-  CosTable[270] = 0.0f;
-  SinTable[180] = 0.0f;
+  // Every game object asks for the tables when it is made; they never change, so they are worked out once.
+  static const bool built = [] {
+    for (int d = 0; d < 360; ++d) {
+      double a = d * 3.14159 * (1.0 / 180.0);  // the game's own value of pi
+      CosTable[d] = static_cast<float>(std::cos(a));
+      SinTable[d] = static_cast<float>(std::sin(a));
+    }
+    CosTable[90] = 0.0f;
+    CosTable[270] = 0.0f;
+    SinTable[180] = 0.0f;
+    return true;
+  }();
+  (void)built;
 }
 
 void GE_Particles::Emit(ParticleList& list, const AnimationRecord& anim, double x, double y, int32_t layer,
