@@ -32,12 +32,15 @@
 #include "gameplay/InitGame.h"
 #include "gameplay/Interface.h"
 #include "platform/env/env.h"
+#include "platform/gfx/gfx_test.h"
+#include "platform/ini/ini.h"
 #include "platform/time/time.h"
 #include "tests/support/headless.h"
 #include "world/AppState.h"
 #include "world/GameShared.h"
 #include "world/Grid.h"
 #include "world/LevelGlobals.h"
+#include "world/MenuButton.h"
 
 namespace {
 
@@ -55,6 +58,7 @@ int64_t Generation = 0;
 struct Key {
   size_t File;
   std::string Section, Name;
+  size_t At;  // where its line goes in the shipped text: after the first header of its section
 };
 std::vector<Key> Keys;
 
@@ -128,7 +132,9 @@ std::string Trimmed(const std::string& s) {
 // Every section and key of a shipped file, in order, with the placement keys and the next hit rectangle.
 void ListKeys(size_t file, const std::string& text) {
   std::string section;
+  size_t at = 0;
   std::set<std::string> names;
+  std::map<std::string, size_t> firstHeader;  // by lower-case section name: where its lines go
   int rects = 0;
   auto close = [&] {
     if (section.empty()) return;
@@ -136,15 +142,17 @@ void ListKeys(size_t file, const std::string& text) {
     for (const char* side : {"_Left", "_Top", "_Right", "_Bottom"})
       extra.push_back("Rect" + std::to_string(rects + 1) + side);
     for (const std::string& e : extra)
-      if (!names.count(Lower(e))) Keys.push_back({file, section, e});
+      if (!names.count(Lower(e))) Keys.push_back({file, section, e, at});
   };
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    const std::string t = Trimmed(line);
+  for (size_t begin = 0; begin < text.size();) {
+    const size_t end = std::min(text.find('\n', begin), text.size());
+    const std::string t = Trimmed(text.substr(begin, end - begin));
+    begin = end + 1;
     if (t.empty() || t[0] == ';') continue;
     if (t[0] == '[' && t.find(']') != std::string::npos) {
       close();
       section = Trimmed(t.substr(1, t.find(']') - 1));
+      at = firstHeader.emplace(Lower(section), std::min(begin, text.size())).first->second;
       names.clear();
       rects = 0;
       continue;
@@ -153,39 +161,24 @@ void ListKeys(size_t file, const std::string& text) {
     if (section.empty() || eq == std::string::npos) continue;
     const std::string name = Trimmed(t.substr(0, eq));
     names.insert(Lower(name));
-    Keys.push_back({file, section, name});
+    Keys.push_back({file, section, name, at});
     if (Lower(name).rfind("rect", 0) == 0) rects = std::max(rects, std::atoi(name.c_str() + 4));
   }
   close();
 }
 
-// The shipped text with the patch's keys put first into their sections; sections the file lacks go at its end.
-std::string Patched(const std::string& base, const std::string& patch) {
-  std::map<std::string, std::string> extra;  // by lower-case section name: lines to insert
-  std::map<std::string, std::string> headers;
-  std::string section;
-  std::istringstream in(patch);
-  for (std::string line; std::getline(in, line);) {
-    const std::string t = Trimmed(line);
-    if (!t.empty() && t[0] == '[' && t.find(']') != std::string::npos) {
-      section = Lower(Trimmed(t.substr(1, t.find(']') - 1)));
-      headers.emplace(section, t);
-      continue;
-    }
-    extra[section] += line + "\n";
+// The shipped text with each changed key put first into its section, in the order of the input. The lines
+// are spliced in at offsets found once, so an input costs a copy of the text, not a parse of it.
+std::string Patched(const std::string& base, std::vector<std::pair<size_t, std::string>>& lines) {
+  std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string out;
+  size_t from = 0;
+  for (const auto& [at, line] : lines) {
+    out.append(base, from, at - from);
+    out += line;
+    from = at;
   }
-  std::string out = extra[""];
-  std::set<std::string> placed;
-  std::istringstream lines(base);
-  for (std::string line; std::getline(lines, line);) {
-    out += line + "\n";
-    const std::string t = Trimmed(line);
-    if (t.empty() || t[0] != '[' || t.find(']') == std::string::npos) continue;
-    const std::string name = Lower(Trimmed(t.substr(1, t.find(']') - 1)));
-    if (placed.insert(name).second) out += extra[name];
-  }
-  for (const auto& [name, header] : headers)
-    if (!placed.count(name)) out += header + "\n" + extra[name];
+  out.append(base, from, std::string::npos);
   return out;
 }
 
@@ -237,19 +230,22 @@ void Frame() {
   MainRender.EndScene();
 }
 
-constexpr uint32_t kCursorFile = 1u << 6, kInterfaceFiles = 3u << 7, kAllFiles = (1u << kFileCount) - 1;
+// The files each loader reads, as bits of kFiles.
+constexpr uint32_t kObjectDefinitionFiles = 0xFu, kCursorFile = 1u << 6, kInterfaceFiles = 3u << 7,
+                   kAnimationFiles = 0xFFu, kAllFiles = (1u << kFileCount) - 1;
 
 // Loads the definitions read from the changed files and plays the level: clicks over the map at rising power,
-// and every item within four frames. The interface and the cursor are made again only when their own files
-// changed.
+// and every item within four frames. Each loader runs again only when a file it reads changed.
 void PlayOnce(int levelIndex, uint32_t changed) {
+  // Every file is checked once per input, not once per key.
+  plat::ini::ReadBatch batch;
   plat::SetVirtualClock(1000);
   if (!GameLoop.InitGame) {
     GameLoop.StartGame();
-  } else if (changed & ~(1u << 8)) {
+  } else {
     if (changed & kCursorFile) GameLoop.Cursor.Init(400, 300, 0);
-    GameLoop.InitGame->LoadObjectDefinitions();
-    GameLoop.InitGame->LoadAnimations();
+    if (changed & kObjectDefinitionFiles) GameLoop.InitGame->LoadObjectDefinitions();
+    if (changed & kAnimationFiles) GameLoop.InitGame->LoadAnimations();
   }
   if (changed & kInterfaceFiles) GameInterface.Init(0, 0, 0);
   LayOutLevel(levelIndex);
@@ -319,23 +315,28 @@ bool SetUp() {
   if (Keys.empty()) return false;
   FullScreen = 0;
   D3DManaged = 1;
+  // What is drawn does not matter here, only the game's own arithmetic on the way: the device checks every
+  // draw and clear and then drops it, with no raster threads.
+  plat::gfx::test::SetRasterThreads(1);
   if (!Window.Create("Brindlemoor", GetModuleHandleA(nullptr), DefWindowProcA, 0, 0, 800, 600, 101) ||
       InitD3D(800, 600, 32, 0) != 0)
     return false;
-  // What is drawn does not matter here, only the game's own arithmetic on the way: a one-pixel viewport
-  // keeps the software rasteriser out of the way.
-  const D3DVIEWPORT8 pixel{0, 0, 1, 1, 0.0f, 1.0f};
-  pd3dDevice->SetViewport(&pixel);
+  plat::gfx::test::DiscardDraws(true);
   GameState = Game;
   GameLoop.Cursor.Interface = &GameInterface;
   MakeMissingPictures();
+  // The buttons share pictures that the last button to go releases: one kept button keeps them loaded while
+  // the interface makes its buttons again for every changed interface file.
+  static MenuButton* keeper = new MenuButton("Play", u"", 0, 0);
   // Registered after the first level has made the game's own statics, so this runs before they go, as the
   // game's shutdown releases its pictures before the tables they live in.
   std::atexit([] {
+    delete keeper;
     GameInterface.ReleaseAll();
     GameLoop.ReleaseGame();
     Cleanup();
   });
+  std::fprintf(stderr, "fuzz_definitions: %zu keys\n", Keys.size());
   return true;
 }
 
@@ -344,19 +345,20 @@ bool SetUp() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = SetUp();
   if (!ready) std::abort();
-  std::string patches[kFileCount];
+  std::vector<std::pair<size_t, std::string>> patches[kFileCount];
   for (size_t i = 0; i + 3 <= size; i += 3) {
     const Key& key = Keys[(data[i] | data[i + 1] << 8) % Keys.size()];
     const uint8_t v = data[i + 2];
     const std::string value =
         v < 0xC0 ? kValues[v % (sizeof kValues / sizeof kValues[0])] : std::to_string(static_cast<int>(v & 0x3F) - 32);
-    patches[key.File] += "[" + key.Section + "]\n" + key.Name + "=" + value + "\n";
+    patches[key.File].emplace_back(key.At, key.Name + "=" + value + "\n");
   }
   // Only changed files are written: the others stay parsed in the game's INI cache.
   static std::string written[kFileCount] = {Base[0], Base[1], Base[2], Base[3], Base[4],
                                             Base[5], Base[6], Base[7], Base[8]};
   uint32_t changed = 0;
   for (size_t i = 0; i < kFileCount; ++i) {
+    if (patches[i].empty() && written[i].size() == Base[i].size()) continue;  // the shipped text is there
     std::string text = Patched(Base[i], patches[i]);
     if (text == written[i]) continue;
     WriteBytes(Root / "data" / "config" / Lower(kFiles[i]), text);
