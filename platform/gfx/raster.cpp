@@ -300,19 +300,19 @@ void DrawReference(const RasterTarget& t, const RasterState& s, const Setup& st)
 
 // ---- Fast path: exact spans per row, texels gathered per span, combine and blend in vector kernels ----
 
-SpanKernel ChooseKernel() {
+bool Avx2() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? SpanKernelAvx2() : SpanKernelSse2();
+  return __builtin_cpu_supports("avx2");
 }
-BilinearSpan ChooseBilinear() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? BilinearSpanAvx2() : nullptr;
-}
+SpanKernel ChooseKernel() { return Avx2() ? SpanKernelAvx2() : SpanKernelSse2(); }
+BilinearSpan ChooseBilinear() { return Avx2() ? BilinearSpanAvx2() : nullptr; }
 
 // Chosen on first use, so a device used during static initialisation still finds them.
 struct Kernels {
   SpanKernel span = ChooseKernel();
   BilinearSpan bilinear = ChooseBilinear();
+  FilterRow filterRow = Avx2() ? FilterRowAvx2() : nullptr;
+  LerpRows lerpRows = Avx2() ? LerpRowsAvx2() : nullptr;
 };
 Kernels& K() {
   static Kernels k;
@@ -328,11 +328,25 @@ inline uint32_t Lerp2(uint32_t c0, uint32_t c1, uint32_t w) {
 
 struct Scratch {
   std::vector<uint32_t> tex, diff, dst;
+  // Axis-aligned scaled draws: the taps of their columns and two texel rows filtered across them, each as
+  // long as a span rounded up to whole vectors.
+  std::vector<int32_t> x0, x1;
+  std::vector<uint32_t> weights, filtered[2];
   void Fit(size_t n) {
+    n = (n + 7) & ~size_t{7};
     if (tex.size() < n) {
       tex.resize(n);
       diff.resize(n);
       dst.resize(n);
+    }
+  }
+  void FitTaps(size_t n) {
+    n = (n + 7) & ~size_t{7};
+    if (x0.size() < n) {
+      x0.resize(n);
+      x1.resize(n);
+      weights.resize(n);
+      for (auto& f : filtered) f.resize(n);
     }
   }
 };
@@ -411,8 +425,9 @@ inline void RowSpan(const Setup& st, int py, int64_t& xl, int64_t& xr) {
   }
 }
 
+// `texels`: the span's texels when the caller has sampled them already.
 void FastSpan(const RasterTarget& t, const RasterState& s, const Setup& st, Scratch& scratch, int py, int64_t xl,
-              int64_t xr) {
+              int64_t xr, const uint32_t* texels = nullptr) {
   const int n = static_cast<int>(xr - xl + 1);
   scratch.Fit(static_cast<size_t>(n));
   int64_t v[kAttrs];
@@ -432,7 +447,10 @@ void FastSpan(const RasterTarget& t, const RasterState& s, const Setup& st, Scra
     }
     args.diff = d;
   }
-  if (s.tex) GatherTexels(s, st.linear, v[kU], v[kV], st.gx[kU], st.gx[kV], n, scratch.tex.data(), args.tex);
+  if (texels)
+    args.tex = texels;
+  else if (s.tex)
+    GatherTexels(s, st.linear, v[kU], v[kV], st.gx[kU], st.gx[kV], n, scratch.tex.data(), args.tex);
 
   uint8_t* row = t.bits + static_cast<ptrdiff_t>(py) * t.pitch;
   if (t.r565) {
@@ -536,6 +554,8 @@ bool UsingAvx2() { return K().span == SpanKernelAvx2(); }
 void UseBaselineKernels(bool baseline) {
   K().span = baseline ? SpanKernelSse2() : ChooseKernel();
   K().bilinear = baseline ? nullptr : ChooseBilinear();
+  K().filterRow = baseline || !Avx2() ? nullptr : FilterRowAvx2();
+  K().lerpRows = baseline || !Avx2() ? nullptr : LerpRowsAvx2();
 }
 
 namespace {
@@ -554,6 +574,8 @@ struct Prepared {
   // ... and texels of alpha 0 leave the target as it is, so each row runs only over its texture row's
   // columns that have some alpha.
   bool trim = false;
+  // ... or its texels are read scaled, with u following x alone and v following y alone.
+  bool scaled = false;
   int blitTop = 0, blitBottom = -1;
   int64_t blitL = 0, blitR = -1;
   int64_t texU = 0;  // texel column at blitL
@@ -599,19 +621,22 @@ void PrepareQuad(const RasterTarget& t, const RasterState& s, const ScreenVertex
   Bounds(p);
 }
 
-// True when a texel of alpha 0 leaves the target pixel as it is: the source alpha is the texel's (alone or
-// times the diffuse), and it fails the alpha test or blends with the factors (alpha, 1 - alpha).
-bool ClearTexelsKeepTarget(const RasterState& s) {
-  if (s.alpha == Combine::Diff) return false;
+// True when a source alpha of 0 leaves the target pixel as it is: it fails the alpha test, or blends with
+// the factors (alpha, 1 - alpha).
+bool ClearSourceKeepsTarget(const RasterState& s) {
   if (s.alphaTest && !AlphaPasses(s.alphaFunc, 0, s.alphaRef & 0xFF)) return true;
   return s.blend && s.srcBlend == 5 && s.dstBlend == 6;
 }
+
+// True when a texel of alpha 0 leaves the target pixel as it is: the source alpha is the texel's (alone or
+// times the diffuse).
+bool ClearTexelsKeepTarget(const RasterState& s) { return s.alpha != Combine::Diff && ClearSourceKeepsTarget(s); }
 
 // Finds the run of an axis-aligned quad the way DrawPairFast does for its rows, and whether the rows can
 // skip FastSpan: the same conditions under which FastSpan hands the kernel a texel row in place and a
 // constant colour, so both give the same pixels.
 void PrepareBlit(const RasterTarget& t, const RasterState& s, Prepared& p) {
-  p.blit = p.direct = p.trim = false;
+  p.blit = p.direct = p.trim = p.scaled = false;
   if (!p.quad || !p.rect || !p.ok[0] || !p.ok[1] || !SamePlanes(p.s[0], p.s[1])) return;
   const Setup& a = p.s[0];
   const Setup& b = p.s[1];
@@ -634,6 +659,12 @@ void PrepareBlit(const RasterTarget& t, const RasterState& s, Prepared& p) {
   if (first > last) return;
   p.blitL = std::min(al <= ar ? al : bl, bl <= br ? bl : al);
   p.blitR = std::max(al <= ar ? ar : br, bl <= br ? br : ar);
+  if (s.tex && a.gy[kU] == 0 && a.gx[kV] == 0) {
+    // Texels read one for one are left to GatherTexels, which takes them in place.
+    const int64_t U = a.base[kU] + a.gx[kU] * p.blitL, V = a.base[kV] + a.gy[kV] * first;
+    const bool inPlace = a.gx[kU] == kOne && (!a.linear || (((U - kHalf) | (V - kHalf) | a.gy[kV]) & (kOne - 1)) == 0);
+    p.scaled = !inPlace;
+  }
 
   if (t.r565) return;
   for (int k = kA; k <= kB; ++k)
@@ -652,10 +683,77 @@ void PrepareBlit(const RasterTarget& t, const RasterState& s, Prepared& p) {
   p.direct = true;
 }
 
+// Scalar forms of the two filter passes, for processors without AVX2.
+void FilterRowScalar(const uint32_t* row, const ColumnTaps& taps, int n, uint32_t* out) {
+  for (int i = 0; i < n; ++i) out[i] = Lerp2(row[taps.x0[i]], row[taps.x1[i]], taps.w[i]);
+}
+void LerpRowsScalar(const uint32_t* a, const uint32_t* b, uint32_t w, int n, uint32_t* out) {
+  for (int i = 0; i < n; ++i) out[i] = Lerp2(a[i], b[i], w);
+}
+
+// Rows of an axis-aligned quad whose u follows x alone and v follows y alone, sampled scaled or mirrored:
+// every row reads the same texel columns with the same weights, so they are worked out once, and the
+// bilinear filter runs in two passes, across a texel row (kept for the next row, which often reads it
+// again) and then between two rows. The arithmetic is the reference's per pixel, in the same order.
+void ScaledRows(const RasterTarget& t, const RasterState& s, const Prepared& p, int y0, int y1) {
+  const Setup& a = p.s[0];
+  const RasterTexture& tx = *s.tex;
+  const int64_t L = p.blitL, R = p.blitR;
+  const int n = static_cast<int>(R - L + 1);
+  Scratch& sc = t_scratch;
+  sc.Fit(static_cast<size_t>(n));
+  sc.FitTaps(static_cast<size_t>(n));
+  const ColumnTaps taps{sc.x0.data(), sc.x1.data(), sc.weights.data()};
+  int64_t U = a.base[kU] + a.gx[kU] * L;
+  for (int i = 0; i < n; ++i, U += a.gx[kU]) {
+    const int64_t us = a.linear ? U - kHalf : U;
+    sc.x0[static_cast<size_t>(i)] = Address(us >> 24, tx.w, s.wrapU);
+    sc.x1[static_cast<size_t>(i)] = Address((us >> 24) + 1, tx.w, s.wrapU);
+    sc.weights[static_cast<size_t>(i)] = static_cast<uint32_t>((us >> 16) & 255);
+  }
+  for (size_t i = static_cast<size_t>(n); i < sc.x0.size(); ++i) sc.x0[i] = sc.x1[i] = sc.weights[i] = 0;
+  const FilterRow filter = K().filterRow ? K().filterRow : &FilterRowScalar;
+  const LerpRows lerp = K().lerpRows ? K().lerpRows : &LerpRowsScalar;
+  int held[2] = {-1, -1};  // texel rows in sc.filtered
+  auto filtered = [&](int ty, int keep) -> const uint32_t* {
+    for (int k = 0; k < 2; ++k)
+      if (held[k] == ty) return sc.filtered[static_cast<size_t>(k)].data();
+    const int k = held[0] == keep ? 1 : 0;
+    held[k] = ty;
+    filter(tx.texels + static_cast<size_t>(ty) * tx.w, taps, n, sc.filtered[static_cast<size_t>(k)].data());
+    return sc.filtered[static_cast<size_t>(k)].data();
+  };
+  for (int py = y0; py <= y1; ++py) {
+    const int64_t V = a.base[kV] + a.gy[kV] * py;
+    const uint32_t* texels = sc.tex.data();
+    if (!a.linear) {
+      const uint32_t* row = tx.texels + static_cast<size_t>(Address(V >> 24, tx.h, s.wrapV)) * tx.w;
+      for (int i = 0; i < n; ++i) sc.tex[static_cast<size_t>(i)] = row[sc.x0[static_cast<size_t>(i)]];
+    } else {
+      const int64_t vs = V - kHalf;
+      const uint32_t fy = static_cast<uint32_t>((vs >> 16) & 255);
+      const int r0 = Address(vs >> 24, tx.h, s.wrapV);
+      const uint32_t* top = filtered(r0, -1);
+      if (fy == 0) {
+        texels = top;  // the second row has no weight
+      } else {
+        const uint32_t* bottom = filtered(Address((vs >> 24) + 1, tx.h, s.wrapV), r0);
+        lerp(top, bottom, fy, n, sc.tex.data());
+      }
+    }
+    Prefetch(t, py + 1, L, R);
+    FastSpan(t, s, a, sc, py, L, R, texels);
+  }
+}
+
 void BlitRows(const RasterTarget& t, const RasterState& s, const Prepared& p, int top, int bottom) {
   const int y0 = std::max(top, p.blitTop), y1 = std::min(bottom, p.blitBottom);
   const int64_t L = p.blitL, R = p.blitR;
   const Setup& a = p.s[0];
+  if (!p.direct && p.scaled) {
+    ScaledRows(t, s, p, y0, y1);
+    return;
+  }
   if (!p.direct) {
     for (int py = y0; py <= y1; ++py) {
       Prefetch(t, py + 1, L, R);
@@ -1247,9 +1345,24 @@ RasterQueue::RasterQueue() : st_(std::make_unique<State>()) {}
 RasterQueue::~RasterQueue() = default;
 size_t RasterQueue::Size() const { return st_->recording->count; }
 
+namespace {
+
+// A draw whose vertices all have diffuse alpha 0 has source alpha 0 on every pixel when that alpha is the
+// diffuse's (alone or times the texel): the interpolated alpha is exactly 0. Hidden buttons and panels are
+// drawn so every frame; when the state keeps the target for that alpha, the draw is not recorded at all.
+bool LeavesTargetAlone(const RasterState& s, const ScreenVertex* v, int n) {
+  if (s.alpha == Combine::Tex || !ClearSourceKeepsTarget(s)) return false;
+  for (int i = 0; i < n; ++i)
+    if ((v[i].diffuse >> 24) != 0) return false;
+  return true;
+}
+
+}  // namespace
+
 void RasterQueue::Triangle(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
                            const ScreenVertex& c) {
   const ScreenVertex v[3] = {a, b, c};
+  if (LeavesTargetAlone(s, v, 3)) return;
   int64_t area;
   Rows r = VertexRows(t, v, 3, area);
   Command& cmd = st_->recording->Add(r, area, t, s);
@@ -1260,6 +1373,7 @@ void RasterQueue::Triangle(const RasterTarget& t, const RasterState& s, const Sc
 void RasterQueue::Quad(const RasterTarget& t, const RasterState& s, const ScreenVertex& a, const ScreenVertex& b,
                        const ScreenVertex& c, const ScreenVertex& d) {
   const ScreenVertex v[4] = {a, b, c, d};
+  if (LeavesTargetAlone(s, v, 4)) return;
   int64_t area;
   Rows r = VertexRows(t, v, 4, area);
   Command& cmd = st_->recording->Add(r, area, t, s);

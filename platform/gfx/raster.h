@@ -115,6 +115,18 @@ void UseBaselineKernels(bool baseline);
 using BilinearSpan = bool (*)(const RasterTexture& t, bool wrapU, bool wrapV, int64_t U, int64_t V, int64_t du,
                               int64_t dv, int n, uint32_t* out);
 BilinearSpan BilinearSpanAvx2();
+// Bilinear texels of an axis-aligned draw in two passes. Across a texel row: out[i] weighs the texels at
+// x0[i] and x1[i] by w[i] / 256. Between two such rows: out[i] weighs a[i] and b[i] by w / 256. Both write
+// n rounded up to a multiple of 8, and read taps as long.
+struct ColumnTaps {
+  const int32_t* x0;
+  const int32_t* x1;
+  const uint32_t* w;
+};
+using FilterRow = void (*)(const uint32_t* row, const ColumnTaps& taps, int n, uint32_t* out);
+using LerpRows = void (*)(const uint32_t* a, const uint32_t* b, uint32_t w, int n, uint32_t* out);
+FilterRow FilterRowAvx2();
+LerpRows LerpRowsAvx2();
 
 // Shared per-pixel arithmetic: round(a * b / 255) for 8-bit values.
 inline uint32_t Mul8(uint32_t a, uint32_t b) {

@@ -158,8 +158,67 @@ bool BilinearAvx2(const RasterTexture& t, bool wrapU, bool wrapV, int64_t U, int
   return true;
 }
 
+// round((a * (256 - w) + b * w) / 256) per 8-bit channel, in 16-bit lanes: both halves of a unpacked pair.
+inline __m256i Lerp16(__m256i a, __m256i b, __m256i wlo, __m256i whi) {
+  const __m256i zero = _mm256_setzero_si256(), c256 = _mm256_set1_epi16(256), c128 = _mm256_set1_epi16(128);
+  auto half = [&](__m256i x, __m256i y, __m256i w) {
+    return _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(x, _mm256_sub_epi16(c256, w)), _mm256_mullo_epi16(y, w)),
+                         c128),
+        8);
+  };
+  return _mm256_packus_epi16(half(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), wlo),
+                             half(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), whi));
+}
+
+void FilterAcross(const uint32_t* row, const ColumnTaps& taps, int n, uint32_t* out) {
+  const __m256i one = _mm256_set1_epi32(1);
+  // The weight of each pixel spread over its four channels, in the order the byte unpacks leave them.
+  const __m256i spreadLo = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0, -1, 0, -1,
+                                            0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+  const __m256i spreadHi = _mm256_add_epi8(spreadLo, _mm256_set1_epi16(8));
+  const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+  const int* tex = reinterpret_cast<const int*>(row);
+  for (int i = 0; i < n; i += 8) {
+    const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.x0 + i));
+    const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.x1 + i));
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps.w + i));
+    __m256i left, right;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(x1, _mm256_add_epi32(x0, one))) == -1) {
+      // Neighbours: each pixel's two texels in one 64-bit load, then split into lefts and rights.
+      auto pairs = [&](int k) {
+        long long q[4];
+        for (int j = 0; j < 4; ++j) std::memcpy(&q[j], tex + taps.x0[i + k + j], 8);
+        return _mm256_permutevar8x32_epi32(_mm256_setr_epi64x(q[0], q[1], q[2], q[3]), order);
+      };
+      const __m256i a = pairs(0), b = pairs(4);
+      left = _mm256_permute2x128_si256(a, b, 0x20);
+      right = _mm256_permute2x128_si256(a, b, 0x31);
+    } else {
+      const int32_t* p0 = taps.x0 + i;
+      const int32_t* p1 = taps.x1 + i;
+      left = _mm256_setr_epi32(tex[p0[0]], tex[p0[1]], tex[p0[2]], tex[p0[3]], tex[p0[4]], tex[p0[5]], tex[p0[6]],
+                               tex[p0[7]]);
+      right = _mm256_setr_epi32(tex[p1[0]], tex[p1[1]], tex[p1[2]], tex[p1[3]], tex[p1[4]], tex[p1[5]], tex[p1[6]],
+                                tex[p1[7]]);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        Lerp16(left, right, _mm256_shuffle_epi8(w, spreadLo), _mm256_shuffle_epi8(w, spreadHi)));
+  }
+}
+
+void LerpBetween(const uint32_t* a, const uint32_t* b, uint32_t w, int n, uint32_t* out) {
+  const __m256i wv = _mm256_set1_epi16(static_cast<short>(w));
+  for (int i = 0; i < n; i += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        Lerp16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)), wv, wv));
+}
+
 }  // namespace
 
 BilinearSpan BilinearSpanAvx2() { return &BilinearAvx2; }
+FilterRow FilterRowAvx2() { return &FilterAcross; }
+LerpRows LerpRowsAvx2() { return &LerpBetween; }
 
 }  // namespace plat::gfx

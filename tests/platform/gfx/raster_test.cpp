@@ -267,9 +267,8 @@ TEST_F(DeviceTest, FastPathsEqualTheReference) {
     SpriteVertex v[4];
     int prims;
   };
-  std::vector<Draw> scene;
-  for (int i = 0; i < 400; ++i) {
-    Draw d{};
+  std::vector<Draw> scene, stretched;
+  auto randomState = [&](Draw& d) {
     d.blend = rng() % 4 != 0;
     d.src = pick(blends);
     d.dst = pick(blends);
@@ -284,6 +283,10 @@ TEST_F(DeviceTest, FastPathsEqualTheReference) {
     d.alphaOp = pick(ops);
     d.cull = 1 + rng() % 3;
     d.tex = static_cast<int>(rng() % (std::size(sizes) + 1)) - 1;
+  };
+  for (int i = 0; i < 400; ++i) {
+    Draw d{};
+    randomState(d);
     UINT tw = d.tex >= 0 ? sizes[d.tex].w : 16, th = d.tex >= 0 ? sizes[d.tex].h : 16;
     DWORD col[4];
     bool flat = rng() % 2;
@@ -320,6 +323,23 @@ TEST_F(DeviceTest, FastPathsEqualTheReference) {
     }
     scene.push_back(d);
   }
+  // Axis-aligned quads stretched or shrunk by any factor, at fractions of a pixel, mirrored either way and
+  // reading past the texture's edges; some with a diffuse alpha of 0 at every corner.
+  for (int i = 0; i < 200; ++i) {
+    Draw d{};
+    randomState(d);
+    const double x0 = real(-450, 400), y0 = real(-350, 300), x1 = x0 + real(1, 300), y1 = y0 + real(1, 250);
+    const float u0 = static_cast<float>(real(-1.5, 1.5)), u1 = static_cast<float>(real(-1.5, 2.5));
+    const float v0 = static_cast<float>(real(-1.5, 1.5)), v1 = static_cast<float>(real(-1.5, 2.5));
+    const DWORD col = rng() % 4 == 0 ? static_cast<DWORD>(rng() & 0x00FFFFFF) : static_cast<DWORD>(rng());
+    const auto x = [](double c) { return static_cast<float>(c); };
+    d.v[0] = {x(x0), x(y1), 1, col, u0, v0};
+    d.v[1] = {x(x1), x(y1), 1, col, u1, v0};
+    d.v[2] = {x(x1), x(y0), 1, col, u1, v1};
+    d.v[3] = {x(x0), x(y0), 1, col, u0, v1};
+    d.prims = 2;
+    stretched.push_back(d);
+  }
 
   struct Run {
     D3DFORMAT back;
@@ -331,39 +351,42 @@ TEST_F(DeviceTest, FastPathsEqualTheReference) {
     Create(back);
     std::vector<IDirect3DTexture8*> textures;
     for (size_t i = 0; i < std::size(sizes); ++i) textures.push_back(MakeTexture(sizes[i].w, sizes[i].h, texelSets[i]));
-    std::vector<uint32_t> frames[2];
-    for (int path = 0; path < 2; ++path) {
-      gt::UseReferenceRasterizer(path == 1);
-      dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0);
-      for (const Draw& d : scene) {
-        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, d.blend);
-        dev->SetRenderState(D3DRS_SRCBLEND, d.src);
-        dev->SetRenderState(D3DRS_DESTBLEND, d.dst);
-        dev->SetRenderState(D3DRS_ALPHATESTENABLE, d.test);
-        dev->SetRenderState(D3DRS_ALPHAFUNC, d.func);
-        dev->SetRenderState(D3DRS_ALPHAREF, d.ref);
-        dev->SetRenderState(D3DRS_CULLMODE, d.cull);
-        dev->SetTextureStageState(0, D3DTSS_MINFILTER, d.filter);
-        dev->SetTextureStageState(0, D3DTSS_MAGFILTER, d.filter);
-        dev->SetTextureStageState(0, D3DTSS_ADDRESSU, d.addrU);
-        dev->SetTextureStageState(0, D3DTSS_ADDRESSV, d.addrV);
-        dev->SetTextureStageState(0, D3DTSS_COLOROP, d.colorOp);
-        dev->SetTextureStageState(0, D3DTSS_ALPHAOP, d.alphaOp);
-        dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-        dev->SetTexture(0, d.tex >= 0 ? textures[d.tex] : nullptr);
-        dev->SetVertexShader(gfxtest::kSpriteFvf);
-        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, d.prims, d.v, sizeof(SpriteVertex)), D3D_OK);
+    for (const std::vector<Draw>* draws : {&scene, &stretched}) {
+      std::vector<uint32_t> frames[2];
+      for (int path = 0; path < 2; ++path) {
+        gt::UseReferenceRasterizer(path == 1);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0);
+        for (const Draw& d : *draws) {
+          dev->SetRenderState(D3DRS_ALPHABLENDENABLE, d.blend);
+          dev->SetRenderState(D3DRS_SRCBLEND, d.src);
+          dev->SetRenderState(D3DRS_DESTBLEND, d.dst);
+          dev->SetRenderState(D3DRS_ALPHATESTENABLE, d.test);
+          dev->SetRenderState(D3DRS_ALPHAFUNC, d.func);
+          dev->SetRenderState(D3DRS_ALPHAREF, d.ref);
+          dev->SetRenderState(D3DRS_CULLMODE, d.cull);
+          dev->SetTextureStageState(0, D3DTSS_MINFILTER, d.filter);
+          dev->SetTextureStageState(0, D3DTSS_MAGFILTER, d.filter);
+          dev->SetTextureStageState(0, D3DTSS_ADDRESSU, d.addrU);
+          dev->SetTextureStageState(0, D3DTSS_ADDRESSV, d.addrV);
+          dev->SetTextureStageState(0, D3DTSS_COLOROP, d.colorOp);
+          dev->SetTextureStageState(0, D3DTSS_ALPHAOP, d.alphaOp);
+          dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+          dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+          dev->SetTexture(0, d.tex >= 0 ? textures[d.tex] : nullptr);
+          dev->SetVertexShader(gfxtest::kSpriteFvf);
+          ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, d.prims, d.v, sizeof(SpriteVertex)), D3D_OK);
+        }
+        frames[path] = Frame();
       }
-      frames[path] = Frame();
+      size_t differ = 0, changed = 0;
+      for (size_t i = 0; i < frames[0].size(); ++i) {
+        differ += frames[0][i] != frames[1][i];
+        changed += frames[1][i] != frames[1][0];
+      }
+      EXPECT_EQ(differ, 0u) << "back buffer format " << back << (run.baseline ? ", SSE2 kernels" : "")
+                            << (draws == &stretched ? ", stretched quads" : "");
+      EXPECT_GT(changed, frames[0].size() / 4);  // the scene really covers the screen
     }
-    size_t differ = 0, changed = 0;
-    for (size_t i = 0; i < frames[0].size(); ++i) {
-      differ += frames[0][i] != frames[1][i];
-      changed += frames[1][i] != frames[1][0];
-    }
-    EXPECT_EQ(differ, 0u) << "back buffer format " << back << (run.baseline ? ", SSE2 kernels" : "");
-    EXPECT_GT(changed, frames[0].size() / 4);  // the scene really covers the screen
     for (auto* t : textures) t->Release();
   }
 }
