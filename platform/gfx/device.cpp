@@ -330,6 +330,8 @@ class Texture final : public Counted<IDirect3DTexture8> {
   // and per texel row the columns that are not wholly transparent.
   void Refresh(const Surface* level) {
     if (level != levels_[0].get()) return;
+    static std::atomic<uint64_t> versions{0};
+    sampled_.version = versions.fetch_add(1) + 1;
     const uint32_t* texels = level->bytes_.words();
     if (!InPlace()) {
       DecodeToArgb(level->format_, level->bytes_.data(), level->pitch_, level->w_, level->h_, argb_.data());
@@ -975,6 +977,7 @@ class Device final : public IDirect3DDevice8 {
   }
 
   void FillTarget(const RECT& r, D3DCOLOR c) {
+    queue_.Forget();
     for (LONG y = r.top; y < r.bottom; ++y) {
       uint8_t* row = Back() + static_cast<size_t>(y) * backPitch_;
       if (r565_)
@@ -1178,6 +1181,7 @@ class Device final : public IDirect3DDevice8 {
     const bool reference = Cfg().reference;
     if (reference) {
       Flush();
+      queue_.Forget();
     } else if (tex_[0] && (held_.empty() || held_.back() != tex_[0])) {
       tex_[0]->AddRef();  // the queue samples it until the flush
       held_.push_back(tex_[0]);
@@ -1228,7 +1232,9 @@ class Device final : public IDirect3DDevice8 {
  private:
   // Bounds the queue's memory; a frame of the game's sprites stays well inside it.
   static constexpr size_t kMaxQueued = 8192;
-  static constexpr size_t kBatch = 256;
+  // Long frames are drawn while the rest is recorded. A menu or a level is one batch: the queue leaves the
+  // bands that a frame draws as the last one did alone, which it can tell only for a frame drawn at once.
+  static constexpr size_t kBatch = 1024;
 
   Direct3D* d3d_;
   std::atomic<ULONG> refs_{1};
@@ -1322,9 +1328,9 @@ Texture::Texture(Device* device, UINT w, UINT h, UINT levels, DWORD usage, D3DFO
         std::make_unique<Surface>(device, this, f, std::max(1u, w >> i), std::max(1u, h >> i), pool, usage));
   if (!InPlace()) argb_.assign(static_cast<size_t>(w) * h, 0);
   spans_.assign(h, 0);
-  Refresh(levels_[0].get());
   sampled_ = {InPlace() ? levels_[0]->bytes_.words() : argb_.data(), static_cast<int>(w), static_cast<int>(h),
               spans_.data()};
+  Refresh(levels_[0].get());
 }
 Texture::~Texture() {
   levels_.clear();

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <mutex>
@@ -891,6 +892,8 @@ struct RasterQueue::Batch {
   int lo = INT32_MAX, hi = INT32_MIN;
   int64_t pixels = 0;  // from the draws' boxes: what the batch costs, in the queue's learnt time per pixel
   size_t chunks = 0;
+  // Per band, how it is drawn: kDraw, kSkip, or kCheck (drawn, and whether that changed it is noted).
+  std::vector<uint8_t> mode;
 
   Command& Add(Rows r, int64_t area, const RasterTarget& t, const RasterState& s) {
     if (count == commands.size()) {
@@ -1149,6 +1152,8 @@ Rows VertexRows(const RasterTarget& t, const ScreenVertex* v, int n, int64_t& ar
   int64_t w = std::min<int64_t>(t.clipR, static_cast<int64_t>(x1) + 2) -
               std::max<int64_t>(t.clipL, static_cast<int64_t>(x0) - 1);
   area = r.top <= r.bottom && w > 0 ? w * (r.bottom - r.top + 1) : 0;
+  // Beside the clip it touches no row: the bands it passes are not redrawn for it.
+  if (w <= 0) r = {0, -1};
   return r;
 }
 
@@ -1157,6 +1162,60 @@ Rows VertexRows(const RasterTarget& t, const ScreenVertex* v, int n, int64_t& ar
 constexpr int64_t kWorkPerThreadNs = 400 * 1000;
 constexpr int kBandRows = 16;
 constexpr int kMaxBands = (16384 + kBandRows - 1) / kBandRows;  // the tallest surface the device makes
+
+enum BandMode : uint8_t { kDraw, kSkip, kCheck };
+
+// A command as a band keeps it to know it again: its texture by the version of its texels.
+struct Sig {
+  CommandKind kind;
+  uint32_t fill;
+  ScreenVertex v[4];
+  RasterState state;  // tex left null
+  uint64_t texVersion;
+  RasterTarget target;
+};
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Bit for bit, so that equal commands give equal pixels.
+bool SameSig(const Sig& a, const Sig& b) {
+  if (a.kind != b.kind || !Same(a.target, b.target)) return false;
+  if (a.kind == CommandKind::Fill) return a.fill == b.fill;
+  if (a.texVersion != b.texVersion || !Same(a.state, b.state)) return false;
+  const int n = a.kind == CommandKind::Quad ? 4 : 3;
+  for (int i = 0; i < n; ++i) {
+    const ScreenVertex &p = a.v[i], &q = b.v[i];
+    if (!SameBits(p.x, q.x) || !SameBits(p.y, q.y) || !SameBits(p.z, q.z) || p.diffuse != q.diffuse ||
+        !SameBits(p.u, q.u) || !SameBits(p.v, q.v))
+      return false;
+  }
+  return true;
+}
+
+// What a band last drew, kept from frame to frame.
+struct Kept {
+  std::vector<uint32_t> cmds;  // into the queue's sigs of the last batch followed
+  bool valid = false;          // cmds are every command drawn on the band since it last held other pixels
+  // Drawing sigs over what the band holds leaves it as it is: seen when they were last drawn.
+  std::atomic<bool> stable{false};
+};
+
+Sig SigOf(const RasterQueue::Batch& b, size_t i) {
+  const RasterQueue::Command& c = b.commands[i];
+  Sig g{};
+  g.kind = c.kind;
+  g.target = b.targets[c.target];
+  if (c.kind == CommandKind::Fill) {
+    g.fill = c.fill;
+    return g;
+  }
+  g.state = b.states[c.state];
+  g.texVersion = g.state.tex ? g.state.tex->version : 0;
+  g.state.tex = nullptr;
+  std::copy(c.v, c.v + (c.kind == CommandKind::Quad ? 4 : 3), g.v);
+  return g;
+}
 
 }  // namespace
 
@@ -1183,6 +1242,17 @@ struct RasterQueue::State final : WorkSource {
   std::atomic<int64_t> spentNs{0};  // processor time of drawing since the last Wait, every thread
   int64_t estimated = 0;            // pixels of the batches submitted since the last Wait
   double nsPerPixel = 1.0;
+  // The bands of the one surface the queue keeps track of, and the recording thread's scratch for them.
+  std::unique_ptr<Kept[]> kept = std::make_unique<Kept[]>(kMaxBands);
+  int keptBands = 0;  // bands that may be valid
+  RasterTarget keptSurface;
+  std::vector<size_t> keptAt = std::vector<size_t>(kMaxBands);
+  std::vector<uint8_t> keptDiffer = std::vector<uint8_t>(kMaxBands);
+  // The commands of the last batch followed and of this one; per command of this one, the last command it
+  // was matched with (a command spans several bands, which mostly pair it with the same one).
+  std::vector<Sig> sigs, fresh;
+  std::vector<uint32_t> pairedWith;
+  std::vector<uint8_t> pairedSame;
 
   State() {
     for (auto& b : ring) b = std::make_unique<Batch>();
@@ -1215,17 +1285,108 @@ struct RasterQueue::State final : WorkSource {
     }
   }
 
-  static void DrawBand(Batch& b, int band) {
+  // `prepared`: every command is set up already.
+  void DrawBand(Batch& b, int band, bool prepared = false) {
     const int top = std::max(b.lo, band * kBandRows), bottom = std::min(b.hi, band * kBandRows + kBandRows - 1);
     if (top > bottom) return;
-    Help(b);
+    const uint8_t mode = static_cast<size_t>(band) < b.mode.size() ? b.mode[static_cast<size_t>(band)] : uint8_t{kDraw};
+    if (mode == kSkip) return;
+    if (!prepared) Help(b);
+    thread_local std::vector<uint8_t> before;
+    const uint8_t* rows = nullptr;
+    size_t bytes = 0;
+    if (mode == kCheck) {
+      const RasterTarget& t = b.targets.front();
+      rows = t.bits + static_cast<ptrdiff_t>(top) * t.pitch;
+      bytes = static_cast<size_t>(t.pitch) * static_cast<size_t>(bottom - top + 1);
+      before.assign(rows, rows + bytes);
+    }
     for (size_t i = 0; i < b.count; ++i) {
       if (b.rows[i].top > bottom || b.rows[i].bottom < top) continue;
-      // Another thread is still setting this chunk up; if it lost its core, give ours away rather than spin.
-      std::atomic<uint8_t>& ready = b.ready[i / Batch::kChunk];
-      for (int spins = 0; ready.load(std::memory_order_acquire) == 0; ++spins) Pause(spins);
+      if (!prepared) {
+        // Another thread is still setting this chunk up; if it lost its core, give ours away rather than spin.
+        std::atomic<uint8_t>& ready = b.ready[i / Batch::kChunk];
+        for (int spins = 0; ready.load(std::memory_order_acquire) == 0; ++spins) Pause(spins);
+      }
       RunCommand(b, i, top, bottom);
     }
+    if (mode == kCheck)
+      kept[band].stable.store(std::memcmp(before.data(), rows, bytes) == 0, std::memory_order_relaxed);
+  }
+
+  void Forget() {
+    for (int k = 0; k < keptBands; ++k) kept[k].valid = false;
+    keptBands = 0;
+  }
+
+  // Chooses how each band of b is drawn. Only with nothing in flight are the bands' records current, and
+  // only a batch drawing into one surface is followed; any other batch makes the bands it reaches unknown.
+  // Returns the bands to draw.
+  int Retain(Batch& b, bool idle) {
+    const int first = b.lo / kBandRows, last = b.hi / kBandRows;
+    b.mode.assign(static_cast<size_t>(last + 1), kDraw);
+    bool one = true;
+    for (const RasterTarget& t : b.targets)
+      one = one && t.bits == b.targets.front().bits && t.pitch == b.targets.front().pitch &&
+            t.r565 == b.targets.front().r565;
+    const RasterTarget& t = b.targets.front();
+    if (!one || t.bits != keptSurface.bits || t.pitch != keptSurface.pitch || t.r565 != keptSurface.r565) {
+      Forget();
+      keptSurface = t;
+      if (!one) return last - first + 1;
+    }
+    keptBands = std::max(keptBands, last + 1);
+    if (!idle) {
+      for (int k = first; k <= last; ++k) kept[k].valid = false;
+      return last - first + 1;
+    }
+    // Bands this batch does not reach keep their pixels, but their records name commands of older batches.
+    for (int k = 0; k < keptBands; ++k)
+      if ((k < first || k > last) && !kept[k].cmds.empty()) kept[k].valid = false;
+    for (int k = first; k <= last; ++k) keptAt[k] = 0, keptDiffer[k] = !kept[k].valid;
+    fresh.resize(b.count);
+    pairedWith.assign(b.count, UINT32_MAX);
+    pairedSame.resize(b.count);
+    for (size_t i = 0; i < b.count; ++i) {
+      if (b.rows[i].top > b.rows[i].bottom) continue;
+      fresh[i] = SigOf(b, i);
+      for (int k = b.rows[i].top / kBandRows; k <= b.rows[i].bottom / kBandRows; ++k) {
+        std::vector<uint32_t>& cmds = kept[k].cmds;
+        size_t& at = keptAt[k];
+        if (at == cmds.size()) {
+          cmds.push_back(static_cast<uint32_t>(i));
+          keptDiffer[k] = 1;
+        } else {
+          if (!keptDiffer[k]) {
+            const uint32_t was = cmds[at];
+            if (pairedWith[i] != was) {
+              pairedWith[i] = was;
+              pairedSame[i] = was < sigs.size() && SameSig(sigs[was], fresh[i]);
+            }
+            keptDiffer[k] = !pairedSame[i];
+          }
+          cmds[at] = static_cast<uint32_t>(i);
+        }
+        ++at;
+      }
+    }
+    std::swap(sigs, fresh);
+    int drawn = 0;
+    for (int k = first; k <= last; ++k) {
+      Kept& kb = kept[k];
+      if (keptAt[k] != kb.cmds.size()) keptDiffer[k] = 1;
+      kb.cmds.resize(keptAt[k]);
+      kb.valid = true;
+      uint8_t& mode = b.mode[static_cast<size_t>(k)];
+      if (keptDiffer[k]) {
+        kb.stable.store(false, std::memory_order_relaxed);
+        mode = kDraw;
+      } else {
+        mode = kb.stable.load(std::memory_order_relaxed) ? kSkip : kCheck;
+      }
+      drawn += mode != kSkip;
+    }
+    return drawn;
   }
 
   // Takes a band with batches left to draw and draws all of them that are there.
@@ -1298,16 +1459,28 @@ struct RasterQueue::State final : WorkSource {
     if (b.count == 0) return;
     const int need = b.lo <= b.hi ? b.hi / kBandRows + 1 : 0;
     const int usable = need > 0 ? need - b.lo / kBandRows : 0;  // bands the batch reaches
-    const double cost = static_cast<double>(b.pixels) * nsPerPixel;
-    const int threads =
-        static_cast<int>(std::min<double>({cost / kWorkPerThreadNs, PoolThreads() + 0.0, usable + 0.0}));
-    estimated += b.pixels;
+    const bool idle = Completed() >= submitted.load(std::memory_order_relaxed);
+    const int drawn = need > 0 ? Retain(b, idle) : 0;
+    if (need > 0 && drawn == 0) {
+      b.Reset();  // nothing to draw; the bands hold the picture already
+      return;
+    }
+    // Bands left as they are cost nothing.
+    const int64_t pixels = usable > 0 ? b.pixels * drawn / usable : 0;
+    const double cost = static_cast<double>(pixels) * nsPerPixel;
+    const int threads = static_cast<int>(std::min<double>({cost / kWorkPerThreadNs, PoolThreads() + 0.0, drawn + 0.0}));
+    estimated += pixels;
     if (!pooled || threads < 2) {
       Drain();  // batches reach the target in order
       const int64_t began = ThreadCpuNs();
-      for (size_t i = 0; i < b.count; ++i) {
-        PrepareCommand(b, i, b.preps[i]);
-        if (b.rows[i].top <= b.rows[i].bottom) RunCommand(b, i, b.rows[i].top, b.rows[i].bottom);
+      if (drawn == usable && std::none_of(b.mode.begin(), b.mode.end(), [](uint8_t m) { return m == kCheck; })) {
+        for (size_t i = 0; i < b.count; ++i) {
+          PrepareCommand(b, i, b.preps[i]);
+          if (b.rows[i].top <= b.rows[i].bottom) RunCommand(b, i, b.rows[i].top, b.rows[i].bottom);
+        }
+      } else {
+        for (size_t i = 0; i < b.count; ++i) PrepareCommand(b, i, b.preps[i]);
+        for (int k = b.lo / kBandRows; k < need; ++k) DrawBand(b, k, true);
       }
       Spent(ThreadCpuNs() - began);
       b.Reset();
@@ -1395,6 +1568,11 @@ void RasterQueue::Wait() { st_->Wait(); }
 void RasterQueue::Run() {
   Submit();
   Wait();
+}
+
+void RasterQueue::Forget() {
+  st_->Wait();
+  st_->Forget();
 }
 
 }  // namespace plat::gfx

@@ -15,6 +15,8 @@ struct RasterTexture {
   int w = 0, h = 0;
   // Per row, optional: first | end << 16, the columns outside [first, end) have alpha 0.
   const uint32_t* spans = nullptr;
+  // Names these texels: a new number whenever they change, never given to other texels; 0 for none.
+  uint64_t version = 0;
 };
 
 enum class Combine : uint8_t { Tex, Diff, Mod };
@@ -59,7 +61,8 @@ void DrawQuad(const RasterTarget& t, const RasterState& s, const ScreenVertex& a
 // Draws recorded in order and rasterised later in batches. The target is cut into horizontal bands and
 // every band runs all of a batch's commands clipped to its rows, so each pixel receives the same writes in
 // the same order as when drawing at once; the bands share a pool of worker threads, and batches are drawn
-// while the next are recorded.
+// while the next are recorded. A band whose commands are those it was last given, and which they are known
+// to leave as it is, is not drawn again: a still picture costs next to nothing.
 class RasterQueue {
  public:
   RasterQueue();
@@ -83,6 +86,8 @@ class RasterQueue {
   // Returns once every submitted command is in its target.
   void Wait();
   void Run();  // Submit, then Wait
+  // The target was written other than through this queue: what its bands held is not known any more.
+  void Forget();
 
   struct Command;
   struct Batch;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "platform/gfx/d3d8.h"
@@ -612,4 +613,50 @@ TEST_F(DeviceTest, SeeThroughMarginsMatchTheReferenceUnderEveryState) {
   size_t differ = 0;
   for (size_t i = 0; i < frames[0].size(); ++i) differ += frames[0][i] != frames[1][i];
   EXPECT_EQ(differ, 0u);
+}
+
+// Frames that repeat most of the last one's draws: the queue may leave bands as they are only where the same
+// draws would give the same pixels. Pixels under nothing opaque change from frame to frame under the same
+// draws; a sprite moves by a fraction of a pixel; a texture's texels and a draw's alpha reference change.
+TEST_F(DeviceTest, RepeatedFramesMatchTheReferenceFrameByFrame) {
+  constexpr UINT kSide = 32;
+  const std::vector<uint32_t> ground = Pattern(kSide, kSide, 5), changed = Pattern(kSide, kSide, 6);
+  std::vector<uint32_t> sprite(kSide * kSide);
+  for (UINT i = 0; i < sprite.size(); ++i) sprite[i] = ((i * 37) % 256) << 24 | (0x9ABCDE ^ i);
+  auto play = [&](bool reference) {
+    gt::UseReferenceRasterizer(reference);
+    Create(D3DFMT_X8R8G8B8);
+    IDirect3DTexture8* g = MakeTexture(kSide, kSide, ground);
+    IDirect3DTexture8* s = MakeTexture(kSide, kSide, sprite);
+    std::vector<std::vector<uint32_t>> frames;
+    for (int f = 0; f < 8; ++f) {
+      if (f == 4) {  // the same draws, other texels
+        D3DLOCKED_RECT lr;
+        EXPECT_EQ(g->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < kSide; ++y)
+          std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &changed[y * kSide], 4 * kSide);
+        g->UnlockRect(0);
+      }
+      // Opaque ground over the top 400 rows; below it only see-through draws, which build up.
+      for (int y = 0; y < 400; y += kSide)
+        for (int x = 0; x < 800; x += kSide) DrawSprite(x, y, kSide, kSide, 1, 1, g);
+      dev->SetRenderState(D3DRS_ALPHAREF, f < 6 ? 0 : 100);
+      DrawSprite(300, 100, 64, 64, 2, 2, s);
+      dev->SetRenderState(D3DRS_ALPHAREF, 0);
+      DrawSprite(100 + 0.25 * f, 200, kSide, kSide, 1, 1, s);
+      DrawSprite(500, 380, 200, 150, 1, 1, s, 0x60FFFFFF);
+      frames.push_back(Frame());
+    }
+    g->Release();
+    s->Release();
+    return frames;
+  };
+  const auto fast = play(false), reference = play(true);
+  for (size_t f = 0; f < fast.size(); ++f) {
+    size_t differ = 0;
+    for (size_t i = 0; i < fast[f].size(); ++i) differ += fast[f][i] != reference[f][i];
+    EXPECT_EQ(differ, 0u) << "frame " << f;
+  }
+  EXPECT_NE(reference[3], reference[4]);
+  EXPECT_NE(reference[5], reference[6]);
 }
