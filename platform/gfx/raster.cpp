@@ -921,6 +921,7 @@ struct RasterQueue::Batch {
     hi = INT32_MIN;
     pixels = 0;
     chunks = 0;
+    mode.clear();
   }
 };
 
