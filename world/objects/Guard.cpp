@@ -21,7 +21,7 @@ bool RestlessLevel() { return CurrentLevelIndex == 6 || CurrentLevelIndex == 7; 
 void CGuard::ResetSleepTimer() { SleepTimer = RandomInt(3, 7) * 85.0; }
 
 int CGuard::Init(int col, int row, int) {
-  if (!PlaceCharacter(Walk(*this), col, row, GuardSprites.Placement.MoveZ)) return kInitNoRoom;
+  if (!PlaceCharacter(col, row, GuardSprites.Placement.MoveZ)) return kInitNoRoom;
   ChaseSpeed = GuardSprites.RunSpeed;
   FiringSpeed = GuardSprites.FiringSpeed;
   const PlacementRecord& p = GuardSprites.Placement;
@@ -85,18 +85,17 @@ void CGuard::StartAlert() {
 
 void CGuard::EdgeCheck() {
   if (IsInLevelRect(CellCol, CellRow, true, true)) return;
-  TargetRandomCell(*this);
+  TargetRandomCell();
   State = GuardState::Chase;
 }
 
 void CGuard::Update() {
-  if (CalledIn && (State == GuardState::Stand || State == GuardState::Chase) && WorkTimeOver(Walk(*this), WorkTimer)) {
+  if (CalledIn && (State == GuardState::Stand || State == GuardState::Chase) && WorkTimeOver(WorkTimer)) {
     ChasingThief = 0;
     State = GuardState::Leave;
   }
 
   double speed = ChaseSpeed;
-  auto randomTarget = [&] { TargetRandomCell(*this); };
   switch (State) {
     case GuardState::Attack: {
       Busy = false;
@@ -107,7 +106,7 @@ void CGuard::Update() {
         if (!IsInLevelRect(CellCol, CellRow, true, true) && r == 1) {
           Stop();
         } else {
-          randomTarget();
+          TargetRandomCell();
           State = GuardState::Chase;
         }
         ChasingThief = 0;
@@ -144,7 +143,7 @@ void CGuard::Update() {
       speed = FiringSpeed;
       Busy = WantsTarget = false;
       ChasingThief = 0;
-      if (RunBurning(Walk(*this), BurnTimer, randomTarget)) Stop();
+      if (RunBurning(BurnTimer)) Stop();
       break;
     case GuardState::Chase:
       Busy = false;
@@ -230,7 +229,7 @@ void CGuard::Update() {
     rules.FollowCol = &ChasedThief->CellCol;
     rules.FollowRow = &ChasedThief->CellRow;
   }
-  WalkTowardsTarget(Walk(*this), speed, rules);
+  WalkTowardsTarget(speed, rules);
 }
 
 bool CGuard::Hit(int left, int top, int right, int bottom, int power) {
@@ -246,7 +245,7 @@ bool CGuard::Hit(int left, int top, int right, int bottom, int power) {
     if (power <= 30) {
       SoundEvents[23] = 1;
       if (plat::rand() % 8 == 0) {
-        TargetRandomCell(*this);
+        TargetRandomCell();
         State = GuardState::Chase;
       }
     } else {
@@ -289,7 +288,7 @@ bool CGuard::Burn(int left, int top, int right, int bottom) {
   SparkTimer = 0;
   BurnTimer = 850;
   State = GuardState::Burning;
-  TargetRandomCell(*this);
+  TargetRandomCell();
   return true;
 }
 

@@ -9,8 +9,9 @@
 
 #include "engine/SpriteRecords.h"
 #include "platform/wintypes.h"
-#include "world/GameObject.h"
-#include "world/objects/Thief.h"
+#include "world/objects/Character.h"
+
+class CThief;
 
 enum class GuardState : int32_t {
   Attack = 0,
@@ -25,7 +26,7 @@ enum class GuardState : int32_t {
   Leave = 9,  // a called-in guard walking off the map
 };
 
-class CGuard : public CGameObject, public CharacterPath {
+class CGuard : public CCharacter {
  public:
   CGuard() = default;
   ~CGuard() override = default;
@@ -41,8 +42,7 @@ class CGuard : public CGameObject, public CharacterPath {
 
   // Three to seven seconds until it falls asleep.
   void ResetSleepTimer();
-  // A random free cell of the level's inner area; also empties the path.
-  void PickRandomTarget(POINT* out);
+  void PickRandomTarget(POINT* out) override;
 
   GuardState State = GuardState::Stand;
   uint8_t ChasingThief = 0;

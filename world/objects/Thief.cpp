@@ -1,7 +1,5 @@
 #include "world/objects/Thief.h"
 
-#include <algorithm>
-#include <climits>
 #include <cmath>
 #include <string>
 
@@ -36,199 +34,6 @@ LONG ReadRectValue(const std::string& key, const char* def) {
 }
 
 }  // namespace
-
-// ---- Shared by the walking characters ----
-
-int RandomAnimationFrame(const AnimationRecord& anim) { return anim.NumFrames > 0 ? plat::rand() % anim.NumFrames : 0; }
-
-bool AnimationEnded(const AnimationRecord& anim) { return anim.Frame >= anim.NumFrames; }
-
-RECT RelativeToSprite(const CGameObject& o, int left, int top, int right, int bottom) {
-  const double ox = CameraX + o.X - 48, oy = CameraY + o.Y - 24;
-  auto rel = [](double v) {
-    if (!(v > -2147483648.0 && v < 2147483648.0)) return LONG{0};
-    return static_cast<LONG>(v);
-  };
-  return RECT{rel(left - ox), rel(top - oy), rel(right - ox), rel(bottom - oy)};
-}
-
-RECT OffsetArea(RECT area, int32_t dx, int32_t dy) {
-  auto add = [](LONG v, int32_t d) {
-    const int64_t sum = int64_t{v} + d;
-    return static_cast<LONG>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
-  };
-  return RECT{add(area.left, dx), add(area.top, dy), add(area.right, dx), add(area.bottom, dy)};
-}
-
-int DirectionIndex8(int degrees) {
-  // 0 up, 45 up-right, ... 315 up-left, into left, right, up, down, dl, dr, ul, ur.
-  static constexpr int kIndex[8] = {2, 7, 1, 5, 3, 4, 0, 6};
-  return kIndex[(degrees / 45) & 7];
-}
-
-bool RunBurning(const CharacterWalk& walk, double& burnTimer, const std::function<void()>& retarget) {
-  if (walk.NeedsNewPath) {
-    retarget();
-    walk.NeedsNewPath = 0;
-  }
-  burnTimer -= SubStep;
-  if (burnTimer < 0) return true;
-  if (walk.CellCol == walk.TargetCol || walk.CellRow == walk.TargetRow) retarget();
-  return false;
-}
-
-bool PlaceCharacter(const CharacterWalk& walk, int col, int row, int32_t moveZ) {
-  const int w = ObjectGridSize;
-  if (col < 0 || row < 0 || col >= w || row >= w) return false;
-  walk.Direction = (plat::rand() % 8) * 45;
-  walk.PathIndex = 0;
-  walk.CellCol = walk.TargetCol = walk.Self.Col = col;
-  walk.CellRow = walk.TargetRow = walk.Self.Row = row;
-  walk.Self.X = CellToWorldX(col, row);
-  walk.Self.Y = CellToWorldY(col, row);
-  walk.Self.Depth = static_cast<double>(w) + row - col + moveZ;
-  return true;
-}
-
-bool WorkTimeOver(const CharacterWalk& walk, double& workTimer) {
-  workTimer -= SubStep;
-  if (workTimer > 0) return false;
-  if (IsInLevelRect(walk.CellCol, walk.CellRow, true, true)) {
-    POINT exit{walk.TargetCol, walk.TargetRow};
-    // With the edge band full it would leave from wherever it stands: it works on and asks again.
-    if (PickEdgeEntryPoint(&exit, -1) < 0) return false;
-    walk.TargetCol = exit.x;
-    walk.TargetRow = exit.y;
-  }
-  walk.Self.WantsTarget = false;
-  walk.NeedsNewPath = 0;
-  return true;
-}
-
-CharacterSpot::CharacterSpot(CGameObject& self, const PlacementRecord& place, int32_t cellCol, int32_t cellRow)
-    : Self(self),
-      FrameTime(RenderPass ? 0.0 : SubStep),
-      Visible(RenderPass != 0),
-      X(CameraX + self.X - 48 + place.MoveX),
-      Y(CameraY + self.Y - 24 + place.MoveY),
-      Layer(ObjectGridSize + cellRow - cellCol + place.MoveZ) {
-  self.Depth = Layer;
-}
-
-void CharacterSpot::DrawOnLayer(int layer, const SpriteSheet& sheet, AnimationRecord& anim, bool loop,
-                                bool forward) const {
-  Self.QueueAnimatedSprite(sheet, &anim, layer, X, Y, FrameTime, Visible, loop, -1, false, forward, true);
-}
-
-void CharacterSpot::DrawBirds(AnimationRecord& birds, double rise) const {
-  Self.QueueAnimatedSprite(EffectSprites.BirdCircle, &birds, Layer, X + 10, Y - rise, FrameTime, Visible, true, -1,
-                           false, true, true);
-}
-
-int DirectionIndex4(int degrees) {
-  // 0 and 45 ur, 90 and 135 dr, 180 and 225 dl, 270 and 315 ul, into dl, dr, ul, ur.
-  static constexpr int kIndex[8] = {3, 3, 1, 1, 0, 0, 2, 2};
-  return kIndex[(degrees / 45) & 7];
-}
-
-namespace {
-
-bool Plan(const CharacterWalk& walk, bool onCharacterGrid) {
-  if (!walk.Self.FindPath(&walk.Path, walk.CellCol, walk.CellRow, walk.TargetCol, walk.TargetRow, onCharacterGrid,
-                          true))
-    return false;
-  walk.Path.erase(walk.Path.begin());
-  walk.PathIndex = 0;
-  if (!walk.Path.empty())
-    walk.Direction = DirectionBetweenCells(walk.CellCol, walk.CellRow, walk.Path[0].x, walk.Path[0].y);
-  walk.PathGoalCol = walk.TargetCol;
-  walk.PathGoalRow = walk.TargetRow;
-  return true;
-}
-
-}  // namespace
-
-void WalkTowardsTarget(const CharacterWalk& walk, double speed, const WalkRules& rules) {
-  CGameObject& self = walk.Self;
-  if (walk.CellCol == walk.TargetCol && walk.CellRow == walk.TargetRow) return;
-  const bool stale = walk.Path.empty() || walk.PathGoalCol != walk.TargetCol || walk.PathGoalRow != walk.TargetRow ||
-                     walk.PathIndex < 0 || static_cast<size_t>(walk.PathIndex) >= walk.Path.size();
-  if (stale) {
-    walk.PathIndex = 0;
-    if (!Plan(walk, rules.PlanOnCharacterGrid)) {
-      walk.NeedsNewPath = 1;
-      // A walker standing on a blocked cell could never plan again.
-      const int w = ObjectGridSize;
-      if (rules.ClearOwnCellOnFailure && pOccupancyGrid && walk.CellCol >= 0 && walk.CellRow >= 0 && walk.CellCol < w &&
-          walk.CellRow < w)
-        pOccupancyGrid[static_cast<size_t>(walk.CellRow) * w + walk.CellCol] = 0;
-      return;
-    }
-    if (walk.Path.empty()) return;
-  }
-
-  const POINT node = walk.Path[static_cast<size_t>(walk.PathIndex)];
-  const double nx = CellToWorldX(node.x, node.y), ny = CellToWorldY(node.x, node.y);
-  const bool leftOfNode = self.X < nx, aboveNode = self.Y < ny;
-  const double d = std::max(std::hypot(nx - self.X, ny - self.Y), 0.01);
-  self.X += (nx - self.X) / d * speed * SubStep;
-  self.Y += (ny - self.Y) / d * speed * SubStep;
-  if (leftOfNode ? self.X > nx : self.X < nx) self.X = nx;
-  if (aboveNode ? self.Y > ny : self.Y < ny) self.Y = ny;
-
-  if (self.X == nx && self.Y == ny) {
-    walk.CellCol = WorldToCellCol(self.X, self.Y);
-    walk.CellRow = WorldToCellRow(self.X, self.Y);
-    ++walk.PathIndex;
-    if (static_cast<size_t>(walk.PathIndex) < walk.Path.size()) {
-      const POINT next = walk.Path[static_cast<size_t>(walk.PathIndex)];
-      walk.Direction = DirectionBetweenCells(node.x, node.y, next.x, next.y);
-      if (rules.FollowCol && rules.FollowRow) {
-        walk.TargetCol = *rules.FollowCol;
-        walk.TargetRow = *rules.FollowRow;
-      }
-      const int w = ObjectGridSize;
-      if (pCharacterGrid && next.x >= 0 && next.y >= 0 && next.x < w && next.y < w &&
-          pCharacterGrid[static_cast<size_t>(next.y) * w + next.x] != 0)
-        Plan(walk, true);  // on failure it goes on along the old path
-    }
-  }
-  self.Col = walk.CellCol;
-  self.Row = walk.CellRow;
-}
-
-POINT PickInnerCell(int topMargin, const uint8_t* grid, POINT fallback) {
-  const int w = ObjectGridSize;
-  const double left = LevelRect.left, right = LevelRect.right, top = LevelRect.top, bottom = LevelRect.bottom;
-  const double width = right - left, height = bottom - top - topMargin;
-  const double minX = left + 0.15 * width, maxX = right - 0.15 * width;
-  const double minY = top + topMargin + 0.15 * height, maxY = bottom - 0.15 * height;
-  // The inner area is most of the map, so a draw nearly always lands; a level filled with objects must not
-  // hang the game.
-  constexpr int kAttempts = 1000;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const int col = RandomInt(static_cast<int>(0.15 * w), static_cast<int>(w - 0.15 * w));
-    int lowest = -1, highest = -1;
-    for (int row = 0; row <= w - 2; ++row) {
-      const double x = CellToWorldX(col, row), y = CellToWorldY(col, row);
-      if (lowest < 0) {
-        if (x > minX && y > minY) lowest = row;
-      } else if (x <= maxX && y <= maxY) {
-        highest = row;
-      } else {
-        break;
-      }
-    }
-    if (lowest < 0 || highest < 0) continue;
-    const int row = RandomInt(lowest, highest);
-    if (col < 0 || col >= w || row < 0 || row >= w) continue;
-    if (grid && grid[static_cast<size_t>(row) * w + col] != 0) continue;
-    return POINT{col, row};
-  }
-  return fallback;
-}
-
-// ---- The thief ----
 
 int CThief::InstanceCount = 0;
 double CThief::VWalk = 0, CThief::VRun = 0, CThief::VCarry = 0, CThief::VFiring = 0, CThief::VFalling = 0,
@@ -487,15 +292,14 @@ void CThief::Update() {
       return;
     case ThiefState::Burning: {
       Speed = VFiring;
-      auto randomTarget = [&] { TargetRandomCell(*this); };
-      if (RunBurning(Walk(*this), BurnTimer, randomTarget)) {
+      if (RunBurning(BurnTimer)) {
         State = ThiefState::RunAway;
         TargetEdge(-1);
       }
       break;
     }
   }
-  WalkTowardsTarget(Walk(*this), Speed, WalkRules{});
+  WalkTowardsTarget(Speed, WalkRules{});
 }
 
 bool CThief::RectOnThief(int left, int top, int right, int bottom) const {
@@ -641,7 +445,7 @@ bool CThief::Burn(int left, int top, int right, int bottom) {
   SparkTimer = 0;
   BurnTimer = 850;
   State = ThiefState::Burning;
-  TargetRandomCell(*this);
+  TargetRandomCell();
   return true;
 }
 

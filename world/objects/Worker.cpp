@@ -7,14 +7,13 @@
 #include "world/Grid.h"
 #include "world/LevelGlobals.h"
 #include "world/SpriteTables.h"
-#include "world/objects/Thief.h"
 #include "world/objects/Treasures.h"
 
 const WorkerSpriteTable& CurrentWorkerSprites() { return WorkerKind == 141 ? WorkerSprites : Worker2Sprites; }
 
 int CWorker::Init(int col, int row, int) {
   const WorkerSpriteTable& t = CurrentWorkerSprites();
-  if (!PlaceCharacter(Walk(*this), col, row, t.Placement.MoveZ)) return kInitNoRoom;
+  if (!PlaceCharacter(col, row, t.Placement.MoveZ)) return kInitNoRoom;
   WalkSpeed = t.WalkSpeed;
   CarrySpeed = t.CarrySpeed;
   FiringSpeed = t.FiringSpeed;
@@ -85,9 +84,8 @@ void CWorker::DropBar() {
 
 void CWorker::Update() {
   POINT p{TargetCol, TargetRow};
-  auto randomTarget = [&] { TargetRandomCell(*this); };
 
-  if (CalledIn && (State == WorkerState::Idle || State == WorkerState::Walk) && WorkTimeOver(Walk(*this), WorkTimer)) {
+  if (CalledIn && (State == WorkerState::Idle || State == WorkerState::Walk) && WorkTimeOver(WorkTimer)) {
     // Nobody else would ever be sent for a bar this worker still claims.
     if (HoldsClaim()) Pile->Bar(BarIndex)->ClaimedByWorker = 0;
     State = WorkerState::Leave;
@@ -105,7 +103,7 @@ void CWorker::Update() {
       } else
         WantsTarget = true;
       if (!IsInLevelRect(CellCol, CellRow, true, true)) {
-        randomTarget();
+        TargetRandomCell();
         State = WorkerState::Walk;
       }
       break;
@@ -191,7 +189,7 @@ void CWorker::Update() {
     case WorkerState::Burning:
       speed = FiringSpeed;
       WantsTarget = false;
-      if (RunBurning(Walk(*this), BurnTimer, randomTarget)) {
+      if (RunBurning(BurnTimer)) {
         State = WorkerState::Idle;
         TargetOwnCell();
         Path.clear();
@@ -206,7 +204,7 @@ void CWorker::Update() {
   WalkRules rules;
   rules.PlanOnCharacterGrid = true;
   rules.ClearOwnCellOnFailure = true;
-  WalkTowardsTarget(Walk(*this), speed, rules);
+  WalkTowardsTarget(speed, rules);
 }
 
 bool CWorker::Hit(int left, int top, int right, int bottom, int power) {
@@ -227,7 +225,7 @@ bool CWorker::Hit(int left, int top, int right, int bottom, int power) {
     State = WorkerState::Recoil;
     SoundEvents[27] = 1;
     if (plat::rand() % 8 == 0) {
-      TargetRandomCell(*this);
+      TargetRandomCell();
       State = WorkerState::Walk;
     }
   }
@@ -264,7 +262,7 @@ bool CWorker::Burn(int left, int top, int right, int bottom) {
   SparkTimer = 0;
   BurnTimer = 850;
   State = WorkerState::Burning;
-  TargetRandomCell(*this);
+  TargetRandomCell();
   return true;
 }
 

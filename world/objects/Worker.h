@@ -9,8 +9,7 @@
 
 #include "engine/SpriteRecords.h"
 #include "platform/wintypes.h"
-#include "world/GameObject.h"
-#include "world/objects/Thief.h"
+#include "world/objects/Character.h"
 
 class CTreasures;
 struct WorkerSpriteTable;
@@ -28,7 +27,7 @@ enum class WorkerState : int32_t {
   Leave = 9,  // a called-in worker walking off the map
 };
 
-class CWorker : public CGameObject, public CharacterPath {
+class CWorker : public CCharacter {
  public:
   CWorker() = default;
   ~CWorker() override = default;
@@ -46,8 +45,7 @@ class CWorker : public CGameObject, public CharacterPath {
   void SetTarget(int col, int row);
   // Gives up its claim; a bar being taken or carried is put down at its cell, claimed again to go back for.
   void DropBar();
-  // A random free cell of the level's inner area; also empties the path.
-  void PickRandomTarget(POINT* out);
+  void PickRandomTarget(POINT* out) override;
 
   WorkerState State = WorkerState::Idle;
   CTreasures* Pile = nullptr;  // not owned
