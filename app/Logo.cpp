@@ -10,6 +10,7 @@
 #include "platform/input/dinput.h"
 #include "platform/time/time.h"
 #include "platform/win/win.h"
+#include "world/Colour.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ void CLogo::Load() {
 bool CLogo::DrawScreen(int32_t screen, double alpha) {
   Clear(0xFF000000);
   BeginScene();
-  auto a = static_cast<uint32_t>(static_cast<int64_t>(alpha)) & 0xFF;
-  uint32_t colour = (a << 24) | 0x00FFFFFFu;
+  const uint32_t colour = WhiteWithAlpha(alpha);
   bool drawn = false;
   for (int i = 0; i < kSlots; ++i) {
     if (Screens[i] != screen) continue;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "world/Colour.h"
 #include "world/GameShared.h"
 #include "world/LevelGlobals.h"
 #include "world/SpriteTables.h"
@@ -59,8 +60,6 @@ void CFlyScore::Update() {
 
 void CFlyScore::Render() {
   if (!RenderPass) return;
-  // A maximum above 255 must not spill into the colour bytes.
-  const auto alpha = static_cast<uint32_t>(std::clamp(std::floor(Alpha), 0.0, 255.0));
-  FlyScoreFont.DrawTextA(Text.c_str(), CameraX + X - 48.0, CameraY + Y - 24.0, 1.0, false, true,
-                         (alpha << 24) | 0x00FFFFFFu);
+  // A maximum above 255 must not spill into the colour bytes; the colour keeps it within the alpha byte.
+  FlyScoreFont.DrawTextA(Text.c_str(), CameraX + X - 48.0, CameraY + Y - 24.0, 1.0, false, true, WhiteWithAlpha(Alpha));
 }

@@ -13,6 +13,7 @@
 #include "platform/ini/ini.h"
 #include "platform/win/win.h"
 #include "world/AppState.h"
+#include "world/Colour.h"
 #include "world/DefinitionNumbers.h"
 #include "world/GameShared.h"
 #include "world/Level.h"
@@ -127,11 +128,6 @@ void RestartPowerSound() {
 
 void StopPowerSound() {
   if (pSoundPower) pSoundPower->Stop();
-}
-
-uint32_t WhiteWithAlpha(double alpha) {
-  double a = std::isfinite(alpha) ? std::clamp(std::trunc(alpha), 0.0, 255.0) : 0.0;
-  return (static_cast<uint32_t>(a) << 24) | 0x00FFFFFFu;
 }
 
 // A speed that is not a finite number would leave an animation frame that never reaches its end.

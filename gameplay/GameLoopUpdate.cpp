@@ -13,6 +13,7 @@
 #include "gameplay/SoundEvents.h"
 #include "platform/crt/crt.h"
 #include "world/AppState.h"
+#include "world/Colour.h"
 #include "world/GameShared.h"
 #include "world/Grid.h"
 #include "world/LevelGlobals.h"
@@ -330,12 +331,12 @@ void CGameLoop::Render() {
   for (CFlyScore* score : FlyScores) score->Render();
   if (ShowHints) Hints.Render();
   if (LeftArrowAlpha != 0) {
-    const uint32_t colour = (static_cast<uint32_t>(std::floor(LeftArrowAlpha)) << 24) | 0xFFFFFFu;
+    const uint32_t colour = WhiteWithAlpha(LeftArrowAlpha);
     DrawAnimatedSprite(HintSprites.ThiefArrowLeft, &HintSprites.ThiefArrowLeftAnim, 36, 300, -1, true, true, -1, false,
                        true, true, colour);
   }
   if (RightArrowAlpha != 0) {
-    const uint32_t colour = (static_cast<uint32_t>(std::floor(RightArrowAlpha)) << 24) | 0xFFFFFFu;
+    const uint32_t colour = WhiteWithAlpha(RightArrowAlpha);
     DrawAnimatedSprite(HintSprites.ThiefArrowRight, &HintSprites.ThiefArrowRightAnim, 764, 300, -1, true, true, -1,
                        false, true, true, colour);
   }

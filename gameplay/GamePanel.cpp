@@ -5,6 +5,7 @@
 
 #include "engine/GE_BitmapLoader.h"
 #include "engine/GE_Timer.h"
+#include "world/Colour.h"
 #include "world/SoundBank.h"
 
 namespace {
@@ -72,7 +73,7 @@ void CGamePanel::Animate() {
 }
 
 void CGamePanel::Render(double x, double y) {
-  const uint32_t colour = (static_cast<uint32_t>(static_cast<int32_t>(Alpha)) & 0xFF) << 24 | 0x00FFFFFFu;
+  const uint32_t colour = WhiteWithAlpha(Alpha);
   const float scale[2] = {static_cast<float>(Scale), static_cast<float>(Scale)};
   const bool smooth = Scale != 1.0;
   if (Sliced) {

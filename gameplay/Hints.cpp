@@ -8,6 +8,7 @@
 #include "platform/crt/crt.h"
 #include "platform/ini/ini.h"
 #include "world/AppState.h"
+#include "world/Colour.h"
 #include "world/GameShared.h"
 #include "world/Grid.h"
 #include "world/Level.h"
@@ -23,11 +24,6 @@ constexpr const char* kInterfaceIni = "data\\config\\interface.ini";
 constexpr double kFadePerTick = 4.0;
 // A single-precision half turn, a hair more than pi, so the pointer hint's arrow points up.
 constexpr float kArrowUpAngle = 3.1419096f;
-
-uint32_t WhiteWithAlpha(double alpha) {
-  double a = std::isfinite(alpha) ? std::clamp(std::trunc(alpha), 0.0, 255.0) : 0.0;
-  return (static_cast<uint32_t>(a) << 24) | 0x00FFFFFFu;
-}
 
 bool InLevelArea(const CGameObject* o) {
   return IsInLevelRect(static_cast<int>(o->X), static_cast<int>(o->Y), false, false);

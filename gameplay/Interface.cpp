@@ -13,6 +13,7 @@
 #include "gameplay/ItemMenu.h"
 #include "platform/ini/ini.h"
 #include "world/AppState.h"
+#include "world/Colour.h"
 #include "world/DefinitionNumbers.h"
 #include "world/LevelGlobals.h"
 #include "world/SoundBank.h"
@@ -31,10 +32,6 @@ constexpr const char* kFolder = "data\\game\\interface\\";
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 // Seconds per tick: the countdown runs in real seconds.
 constexpr double kSecondsPerTick = 0.011764705882352941;
-
-uint32_t WhiteWithAlpha(double alpha) {
-  return (static_cast<uint32_t>(static_cast<int32_t>(alpha)) & 0xFF) << 24 | 0x00FFFFFFu;
-}
 
 void Play(GE_Sound* sound) {
   if (sound) sound->Play(false, 0, 1, true);

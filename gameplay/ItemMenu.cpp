@@ -7,6 +7,7 @@
 #include "engine/GE_Render.h"
 #include "engine/GE_Timer.h"
 #include "gameplay/Interface.h"
+#include "world/Colour.h"
 #include "world/Level.h"
 #include "world/LevelGlobals.h"
 #include "world/SpriteTables.h"
@@ -43,7 +44,7 @@ void CInterface::UpdateItemMenu() {
 
     PulseItemSlot(SlotRects[i], SlotX[i], &ItemSlotHover[i], &SlotPhase[i], &SlotScale[i]);
     SlotAlpha[i] = std::min(255.0, SlotAlpha[i] + 8 * FrameStep);
-    const uint32_t colour = (static_cast<uint32_t>(static_cast<int32_t>(SlotAlpha[i])) & 0xFF) << 24 | 0x00FFFFFFu;
+    const uint32_t colour = WhiteWithAlpha(SlotAlpha[i]);
     const float scale[2] = {static_cast<float>(SlotScale[i]), static_cast<float>(SlotScale[i])};
     // The background record is shared, so it advances once for every visible slot.
     DrawAnimatedSprite(PanelItemSheet, &PanelItemAnim, SlotX[i], SlotY, FrameStep, true, true, -1.0, false, true, true,

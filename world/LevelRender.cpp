@@ -4,6 +4,7 @@
 
 #include "engine/GE_Timer.h"
 #include "world/AppState.h"
+#include "world/Colour.h"
 #include "world/Grid.h"
 #include "world/GroundTiles.h"
 #include "world/Level.h"
@@ -95,7 +96,7 @@ void CLevel::QueueEditorPictures() {
     for (int col = 0; col < w; ++col) {
       uint32_t colour = 0xFFFFFFFF;
       if (EditorSelectMode && col == EditorSelectedCol && row == EditorSelectedRow) {
-        colour = (static_cast<uint32_t>(std::floor(BlinkAlpha)) << 24) | 0x00FFFFFFu;
+        colour = WhiteWithAlpha(BlinkAlpha);
         BlinkAlpha += BlinkStep * FrameStep;
         if (BlinkAlpha > 255) {
           BlinkAlpha = 255;

@@ -7,6 +7,7 @@
 #include "engine/GE_String.h"
 #include "platform/crt/crt.h"
 #include "platform/ini/ini.h"
+#include "world/Colour.h"
 #include "world/DefinitionNumbers.h"
 #include "world/SoundBank.h"
 
@@ -134,7 +135,7 @@ void MenuButton::Update(RECT pointer, int32_t dx, int32_t dy, bool shown) {
   } else if (!shown && Alpha > 0.0) {
     Alpha = std::max(0.0, Alpha - UiStep * SpeedDisapear * twoThirds);
   }
-  Colour = (static_cast<uint32_t>(static_cast<int32_t>(Alpha)) & 0xFF) << 24 | 0x00FFFFFFu;
+  Colour = WhiteWithAlpha(Alpha);
   bool hit = HitTest(pointer);
   DrawFrame(hit, dx, dy);
   if (Enabled) {

@@ -4,12 +4,12 @@
 
 #include "engine/GE_Sound.h"
 #include "platform/crt/crt.h"
+#include "world/Colour.h"
 #include "world/GameShared.h"
 #include "world/Grid.h"
 #include "world/SoundBank.h"
 #include "world/SpriteTables.h"
 #include "world/objects/Lake.h"
-#include "world/objects/Tree.h"
 
 const int32_t BonusPoints[11] = {3000, 1000, 50, 100, 150, 200, 250, 300, 350, 400, 500};
 

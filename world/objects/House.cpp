@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/crt/crt.h"
+#include "world/Colour.h"
 #include "world/GameShared.h"
 #include "world/Grid.h"
 #include "world/SpriteTables.h"

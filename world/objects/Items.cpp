@@ -4,12 +4,12 @@
 
 #include "engine/GE_Sound.h"
 #include "platform/crt/crt.h"
+#include "world/Colour.h"
 #include "world/GameShared.h"
 #include "world/Grid.h"
 #include "world/SoundBank.h"
 #include "world/SpriteTables.h"
 #include "world/objects/Bonus.h"
-#include "world/objects/Tree.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "engine/GE_Timer.h"
 #include "platform/crt/crt.h"
 #include "platform/ini/ini.h"
+#include "world/Colour.h"
 #include "world/GameShared.h"
 #include "world/Grid.h"
 #include "world/SpriteTables.h"

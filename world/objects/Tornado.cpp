@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "engine/GE_Sound.h"
+#include "world/Colour.h"
 #include "world/GameShared.h"
 #include "world/Grid.h"
 #include "world/SoundBank.h"
 #include "world/SpriteTables.h"
-#include "world/objects/Tree.h"
 
 int32_t TornadoCount = 0;
 int32_t MovingEffectCount = 0;

@@ -5,6 +5,7 @@
 
 #include "platform/crt/crt.h"
 #include "platform/ini/ini.h"
+#include "world/Colour.h"
 #include "world/DefinitionNumbers.h"
 #include "world/GameShared.h"
 #include "world/Grid.h"
@@ -180,12 +181,6 @@ void CTreeItem::Render() {
     default:
       break;
   }
-}
-
-uint32_t WhiteWithAlpha(double alpha) {
-  if (!(alpha > 0)) return 0x00FFFFFFu;
-  if (alpha > 255) alpha = 255;
-  return (static_cast<uint32_t>(alpha) << 24) | 0x00FFFFFFu;
 }
 
 RECT SceneryClickRect(const CGameObject& o, int left, int top, int right, int bottom) {

@@ -23,8 +23,6 @@ void CentreHitRects(std::vector<RECT>* rects, int width, int height);
 // centred hit rectangles are.
 RECT SceneryClickRect(const CGameObject& object, int left, int top, int right, int bottom);
 bool TouchesHitRect(const std::vector<RECT>& rects, const RECT& click);
-// White with the alpha's integer part, kept within 0..255.
-uint32_t WhiteWithAlpha(double alpha);
 
 class CTreeItem : public CGameObject {
  public:
