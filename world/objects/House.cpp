@@ -7,7 +7,7 @@
 #include "world/GameShared.h"
 #include "world/Grid.h"
 #include "world/SpriteTables.h"
-#include "world/objects/Tree.h"
+#include "world/objects/Scenery.h"
 
 namespace {
 
@@ -25,62 +25,6 @@ const SpriteRecord& DestroyedPicture(int code) {
 }
 
 }  // namespace
-
-void UpdateBounce(double* offset, double* angle, int32_t* phase, bool* busy, uint8_t* collapsing) {
-  if (!*busy) return;
-  double theta = *angle;
-  switch (*phase) {
-    case 0:
-      *offset = 40 * std::sin(theta);
-      // It rises twice as fast as it falls.
-      theta += theta * 57.29 > 90 ? SubStep * 0.25 : SubStep * 0.5;
-      if (std::sin(theta) < 0) {
-        *phase = 1;
-        *collapsing = 1;
-        theta = 0;
-      }
-      break;
-    case 1:
-      *offset = 18 * std::sin(theta);
-      theta += 0.25 * SubStep;
-      if (std::sin(theta) < 0) {
-        *phase = 2;
-        theta = 0;
-      }
-      break;
-    default:
-      *offset = 5 * std::sin(theta);
-      theta += 0.25 * SubStep;
-      if (std::sin(theta) < 0) {
-        *phase = 0;
-        *busy = false;
-        theta = 0;
-      }
-      break;
-  }
-  *angle = theta;
-}
-
-void RequestScoreBonus(const CGameObject& source, int col, int row) {
-  if (source.BonusCount >= BonusesPerObject) return;
-  BonusRequest = 1;
-  int previous = BonusRequestKind;
-  int kind;
-  do {
-    kind = RandomInt(162, 171);
-  } while (kind == previous);
-  BonusRequestKind = kind;
-  BonusRequestCol = col;
-  BonusRequestRow = row;
-}
-
-bool ExplodeByHit(CGameObject* object, int x, int y) {
-  double dx = object->X - x, dy = object->Y - y;
-  if (std::sqrt(dx * dx + dy * dy) >= BlastInnerRadius) return false;
-  int sx = static_cast<int>(CameraX + object->X - 48), sy = static_cast<int>(CameraY + object->Y - 24);
-  object->Hit(sx, sy, sx + 1, sy + 1, 63);
-  return true;
-}
 
 int CHouseItem::Init(int col, int row, int code) {
   int w = ObjectGridSize;

@@ -12,15 +12,6 @@
 
 enum HouseState : int32_t { HouseStanding = 0, HouseDestroyed = 1 };
 
-// The three bounces of a struck house or rock (40, 18 and 5 px) over one sub-step. The end of the first sets
-// collapsing; the end of the third clears busy.
-void UpdateBounce(double* offset, double* angle, int32_t* phase, bool* busy, uint8_t* collapsing);
-// Asks for a score bonus at (col, row) when fewer than BonusesPerObject were released: a kind of 162..171 that
-// differs from the previous request's.
-void RequestScoreBonus(const CGameObject& source, int col, int row);
-// A blast inside BlastInnerRadius strikes the object with its own Hit at full power; true whatever Hit says.
-bool ExplodeByHit(CGameObject* object, int x, int y);
-
 class CHouseItem : public CGameObject {
  public:
   int Init(int col, int row, int code) override;

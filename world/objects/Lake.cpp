@@ -10,8 +10,7 @@
 #include "world/GameShared.h"
 #include "world/Grid.h"
 #include "world/SpriteTables.h"
-#include "world/objects/House.h"
-#include "world/objects/Tree.h"
+#include "world/objects/Scenery.h"
 
 namespace {
 

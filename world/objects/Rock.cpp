@@ -7,8 +7,7 @@
 #include "world/GameShared.h"
 #include "world/Grid.h"
 #include "world/SpriteTables.h"
-#include "world/objects/House.h"
-#include "world/objects/Tree.h"
+#include "world/objects/Scenery.h"
 
 namespace {
 const char* const kRockSections[3] = {"Rock1", "Rock2", "Rock3"};
@@ -95,8 +94,7 @@ bool CRockItem::Explode(int x, int y) {
     Blasted = 1;
     SoundEvents[10] = 1;
   }
-  int sx = static_cast<int>(CameraX + X - 48), sy = static_cast<int>(CameraY + Y - 24);
-  Hit(sx, sy, sx + 1, sy + 1, 63);
+  StrikeAtFullPower(*this);
   return true;
 }
 

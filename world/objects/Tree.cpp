@@ -1,59 +1,22 @@
 #include "world/objects/Tree.h"
 
 #include <cmath>
-#include <cstdio>
 
-#include "platform/crt/crt.h"
-#include "platform/ini/ini.h"
 #include "world/Colour.h"
 #include "world/DefinitionNumbers.h"
 #include "world/GameShared.h"
 #include "world/Grid.h"
 #include "world/SpriteTables.h"
 #include "world/objects/Items.h"
+#include "world/objects/Scenery.h"
 
 namespace {
 
 constexpr const char* kObjectsIni = "data\\config\\objects.ini";
-constexpr int kEndOfRects = -10000;
-
-int ReadIniInt(const char* section, const char* key, const char* fallback) {
-  char text[256] = {};
-  GetPrivateProfileStringA(section, key, fallback, text, sizeof text, kObjectsIni);
-  return BoundDefinitionInt(plat::ParseDouble(text), section, key, kObjectsIni);
-}
 
 const char* const kTreeSections[4] = {"Tree1", "Tree2", "Tree3", "Tree4"};
 
 }  // namespace
-
-void ReadSceneryHitRects(const char* section, std::vector<RECT>* rects) {
-  rects->clear();
-  for (int n = 1;; ++n) {
-    char key[32];
-    std::snprintf(key, sizeof key, "Rect%d_Left", n);
-    int left = ReadIniInt(section, key, "-10000");
-    if (left == kEndOfRects) break;
-    RECT r;
-    r.left = left;
-    std::snprintf(key, sizeof key, "Rect%d_Right", n);
-    r.right = ReadIniInt(section, key, "");
-    std::snprintf(key, sizeof key, "Rect%d_Top", n);
-    r.top = ReadIniInt(section, key, "");
-    std::snprintf(key, sizeof key, "Rect%d_Bottom", n);
-    r.bottom = ReadIniInt(section, key, "");
-    rects->push_back(r);
-  }
-}
-
-void CentreHitRects(std::vector<RECT>* rects, int width, int height) {
-  for (RECT& r : *rects) {
-    r.left -= width / 2;
-    r.right -= width / 2;
-    r.top -= height / 2;
-    r.bottom -= height / 2;
-  }
-}
 
 CTreeItem::CTreeItem() = default;
 CTreeItem::~CTreeItem() = default;
@@ -183,18 +146,6 @@ void CTreeItem::Render() {
   }
 }
 
-RECT SceneryClickRect(const CGameObject& o, int left, int top, int right, int bottom) {
-  double sx = CameraX + o.X - 48, sy = CameraY + o.Y - 24;
-  return RECT{static_cast<LONG>(left - sx), static_cast<LONG>(top - sy), static_cast<LONG>(right - sx),
-              static_cast<LONG>(bottom - sy)};
-}
-
-bool TouchesHitRect(const std::vector<RECT>& rects, const RECT& click) {
-  for (const RECT& h : rects)
-    if (GE_Physics::RectsOverlap(h, click)) return true;
-  return false;
-}
-
 bool CTreeItem::Hit(int left, int top, int right, int bottom, int power) {
   if (State != TreeStanding || Busy) return false;
   if (!TouchesHitRect(HitRects, SceneryClickRect(*this, left, top, right, bottom))) return false;
@@ -223,8 +174,7 @@ bool CTreeItem::Explode(int x, int y) {
     return true;
   }
   if (d > BlastInnerRadius && d < BlastOuterRadius) {
-    int sx = static_cast<int>(CameraX + X - 48), sy = static_cast<int>(CameraY + Y - 24);
-    Hit(sx, sy, sx + 1, sy + 1, 63);
+    StrikeAtFullPower(*this);
     return true;
   }
   return false;

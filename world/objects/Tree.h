@@ -1,5 +1,5 @@
 // A tree of the map: sways under clicks, may hide items that a strong click shakes out, burns under the torch
-// and is blown away by a close blast. Also the hit rectangles every piece of scenery reads from objects.ini.
+// and is blown away by a close blast.
 #pragma once
 
 #include <cstdint>
@@ -13,16 +13,6 @@
 class CItems;
 
 enum TreeState : int32_t { TreeStanding = 0, TreeBurning = 1, TreeBurnt = 2, TreeFalling = 3, TreeStump = 4 };
-
-// Reads "Rect<n>_Left/_Right/_Top/_Bottom" of a section of data\config\objects.ini until a left of -10000;
-// the list is emptied first. The rectangles are relative to the picture's top-left corner.
-void ReadSceneryHitRects(const char* section, std::vector<RECT>* rects);
-// Makes the rectangles relative to the centre of a picture of width x height, where scenery is drawn.
-void CentreHitRects(std::vector<RECT>* rects, int width, int height);
-// A click rectangle in screen pixels made relative to the object's drawing point (truncated), where its
-// centred hit rectangles are.
-RECT SceneryClickRect(const CGameObject& object, int left, int top, int right, int bottom);
-bool TouchesHitRect(const std::vector<RECT>& rects, const RECT& click);
 
 class CTreeItem : public CGameObject {
  public:

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "tests/world/objects/scenery_fixture.h"
-#include "world/DefinitionNumbers.h"
 #include "world/SpriteTables.h"
 #include "world/objects/Items.h"
 
@@ -37,36 +36,6 @@ class TreeTest : public MapObjectTest {
     EXPECT_EQ(tree.Hit(r.left, r.top, r.right, r.bottom, power), expected) << "power " << power;
   }
 };
-
-TEST_F(TreeTest, HitRectanglesAreReadUntilTheEndMarkAndCentredOnThePicture) {
-  std::vector<RECT> rects(5);
-  ReadSceneryHitRects("Tree1", &rects);
-  ASSERT_EQ(rects.size(), 2u);  // emptied first, two rectangles before the missing Rect3_Left
-  EXPECT_EQ(rects[1].left, 10);
-  EXPECT_EQ(rects[1].right, 0);  // a missing right reads 0
-  EXPECT_EQ(rects[1].bottom, 7);
-  CentreHitRects(&rects, 64, 97);  // half of an odd height is truncated
-  EXPECT_EQ(rects[0].left, -32);
-  EXPECT_EQ(rects[0].right, 32);
-  EXPECT_EQ(rects[0].top, -48);
-  EXPECT_EQ(rects[0].bottom, 48);
-  ReadSceneryHitRects("NoSuchSection", &rects);
-  EXPECT_TRUE(rects.empty());
-}
-
-TEST_F(TreeTest, HitRectangleValuesBeyondAnyMapAreHeldAtTheBound) {
-  WriteObjectsIni("[Tree1]\nRect1_Left=-1e30\nRect1_Right=1e30\nRect1_Top=-2147483649\nRect1_Bottom=nan\n");
-  std::vector<RECT> rects;
-  ReadSceneryHitRects("Tree1", &rects);
-  ASSERT_EQ(rects.size(), 1u);
-  EXPECT_EQ(rects[0].left, -kDefinitionBound);
-  EXPECT_EQ(rects[0].right, kDefinitionBound);
-  EXPECT_EQ(rects[0].top, -kDefinitionBound);
-  EXPECT_EQ(rects[0].bottom, 0);
-  CentreHitRects(&rects, 64, 97);
-  EXPECT_EQ(rects[0].left, -kDefinitionBound - 32);
-  EXPECT_EQ(rects[0].right, kDefinitionBound - 32);
-}
 
 TEST_F(TreeTest, TheCrownSwaysOnItsTopCornersAndABlastLeavesTheStumpUnderTheRisingCrown) {
   TreeSprites.Normal[0].Texture = Picture(1);
