@@ -13,51 +13,6 @@
 
 const int32_t BonusPoints[11] = {3000, 1000, 50, 100, 150, 200, 250, 300, 350, 400, 500};
 
-bool PickBoxTest(bool canPick, double x, double y, int left, int top, int right, int bottom, bool* pickable) {
-  if (pickable) *pickable = false;
-  if (!canPick) return false;
-  RECT box{static_cast<LONG>(x - 16), static_cast<LONG>(y - 16), static_cast<LONG>(x + 16), static_cast<LONG>(y + 16)};
-  if (!GE_Physics::RectsOverlap(box, RECT{left, top, right, bottom})) return false;
-  if (pickable) *pickable = true;
-  return true;
-}
-
-void DrawJumpStart(const CGameObject* source, double x, double y, double* startX, double* startY) {
-  if (source) {
-    *startX = source->X + RandomInt(-40, 40);
-    *startY = source->Y - 10 + RandomInt(-40, 40);
-  } else {
-    *startX = x + RandomInt(-40, 40);
-    *startY = y - 130 + RandomInt(-40, 40);
-  }
-}
-
-void DrawLandingCell(int col, int row, const PlacementRecord& placement, bool bonusOffset, int* outCol, int* outRow) {
-  int shift = bonusOffset ? 3 : 0;
-  for (int draws = 0;; ++draws) {
-    int c, r;
-    if (plat::rand() % 2 != 0) {
-      int k = RandomInt(4, 7);
-      c = col - k;
-      r = row - RandomInt(0, k) + shift;
-    } else {
-      int k = RandomInt(4, 7);
-      r = row + k;
-      c = col + RandomInt(0, k) - shift;
-    }
-    double x = static_cast<double>(CellToWorldX(c, r)) + placement.MoveX;
-    double y = static_cast<double>(CellToWorldY(c, r)) + placement.MoveY;
-    bool accept =
-        FootprintFree(c, r, placement) && GE_Physics::PointInRect(LevelRect, static_cast<int>(x), static_cast<int>(y));
-    // Crowded surroundings: after this many redraws the candidate is taken as it is.
-    if (accept || draws > 1000) {
-      *outCol = c;
-      *outRow = r;
-      return;
-    }
-  }
-}
-
 int CBonus::Init(int col, int row, int code) {
   Remove = Busy = false;
   Points = 0;
@@ -178,15 +133,12 @@ void CBonus::Render() {
   static const SpriteSheet kNoSheet;
   const SpriteSheet& sheet = Sheet ? *Sheet : kNoSheet;
   if (State == BonusJumping) {
-    if (CameraY + ApexY - 24 - ArcDrop > CameraY + Y - 24) {
+    if (ArcScreenY(*this) > CameraY + Y - 24) {
       LifeTimer = Code == 162 ? 1700 : 1275;
       State = BonusWaiting;
       ArcU = 0;
     }
-    Animation.Frame = 0;
-    int32_t layer = static_cast<int32_t>(SourceObject ? SourceObject->Depth + 1 : Depth);
-    QueueAnimatedSprite(sheet, &Animation, layer, CameraX + ApexX - 48 + ArcU, CameraY + ApexY - 24 - ArcDrop,
-                        frameTime, draw, true, -1, false, true, true, colour);
+    QueueJumpingPicture(*this, *this, SourceObject, sheet, Animation, colour);
     return;
   }
   float scale[2] = {static_cast<float>(Scale), static_cast<float>(Scale)};

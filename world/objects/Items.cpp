@@ -9,7 +9,6 @@
 #include "world/Grid.h"
 #include "world/SoundBank.h"
 #include "world/SpriteTables.h"
-#include "world/objects/Bonus.h"
 
 namespace {
 
@@ -88,14 +87,11 @@ void CItems::Render() {
                         CameraY + Y - 24 + Placement.MoveY, frameTime, draw, true, -1, false, true, true);
     return;
   }
-  if (CameraY + ApexY - 24 - ArcDrop > CameraY + Y - 24 + Placement.MoveY) {
+  if (ArcScreenY(*this) > CameraY + Y - 24 + Placement.MoveY) {
     State = ItemLying;
     ArcU = 0;
   }
-  Animation.Frame = 0;
-  int32_t layer = static_cast<int32_t>(SourceObject ? SourceObject->Depth + 1 : Depth);
-  QueueAnimatedSprite(sheet, &Animation, layer, CameraX + ApexX - 48 + ArcU, CameraY + ApexY - 24 - ArcDrop, frameTime,
-                      draw, true, -1, false, true, true, WhiteWithAlpha(Alpha));
+  QueueJumpingPicture(*this, *this, SourceObject, sheet, Animation, WhiteWithAlpha(Alpha));
 }
 
 bool CItems::PickTest(int left, int top, int right, int bottom, bool* pickable) {

@@ -7,10 +7,11 @@
 #include "engine/SpriteRecords.h"
 #include "world/GameObject.h"
 #include "world/PlacementRecord.h"
+#include "world/objects/Jump.h"
 
 enum ItemState : int32_t { ItemLying = 0, ItemHidden = 2, ItemJumping = 3 };
 
-class CItems : public CGameObject {
+class CItems : public CGameObject, public JumpArc {
  public:
   int Init(int col, int row, int code) override;
   void Update() override;
@@ -27,13 +28,11 @@ class CItems : public CGameObject {
   int32_t Code = 0;           // 111, 113, 115..122
   CGameObject* SourceObject = nullptr;  // not owned: the tree hiding it, null on the map
   PlacementRecord Placement;
-  double ApexX = 0, ApexY = 0, ArcU = 0, ArcDrop = 0;
   int32_t HomeCol = 0, HomeRow = 0;
   uint8_t SetUp = 0;
   AnimationRecord Animation;
   const SpriteSheet* Sheet = nullptr;
   double Alpha = 0;
   double TrailTimer = 0;  // counted by the game loop
-  double ArcQuarter = 0, ArcRise = 0, LandX = 0, LandY = 0, ArcSpeed = 0, ArcCurve = 0;
   uint8_t StartSoundPlayed = 0;
 };
