@@ -2,6 +2,7 @@
 #include "gameplay/GameLoop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -41,13 +42,8 @@ constexpr const char* kInterfaceIni = "data\\config\\interface.ini";
 constexpr const char* kStringTable = "data\\config\\unistring.uini";
 
 // The item each draw of HideItemsInTrees stands for; the counts to hide are kept in item-slot order.
-constexpr int32_t kHiddenItemCodes[kItemSlots] = {113, 115, 111, 116, 117, 118, 119, 120, 121, 122};
-
-int SlotOfItemCode(int code) {
-  for (int i = 0; i < kItemSlots; ++i)
-    if (kItemSlotCodes[i] == code) return i;
-  return -1;
-}
+constexpr int32_t kHiddenItemCodes[kItemSlots] = {kCodeTorch,   kCodePump, kCodeBomb,    kCodeBox,     kCodeHammer,
+                                                  kCodeTornado, kCodeBell, kCodeWhistle, kCodeSpeaker, kCodeFlute};
 
 void SeedFromClock() { plat::srand(static_cast<unsigned>(plat::time())); }
 
@@ -76,6 +72,8 @@ int32_t ThiefHitPoints(int32_t power) {
   if (power >= 22) return 10;
   return 5;
 }
+
+int EffectLayer(double depth) { return static_cast<int>(std::floor(depth)); }
 
 CGameLoop::CGameLoop() {
   SeedFromClock();
@@ -148,7 +146,7 @@ void CGameLoop::StartLevel() {
     g.BonusesNeeded = LevelBonusCount > 0;
     g.MenuMode = GameState == Menu;
   }
-  WorkerKind = 141;
+  WorkerKind = kCodeWorker;
   BuildLevel();
   CreateThieves();
   if (InitGame) InitGame->Init(0, 0, 0);
@@ -160,7 +158,7 @@ void CGameLoop::StartLevel() {
     for (CGameObject* object : Objects) {
       if (object->TypeId != ObjectType::Treasures) continue;
       auto* pile = static_cast<CTreasures*>(object);
-      if (pile->Code != 101) continue;
+      if (pile->Code != kCodeGoldPile) continue;
       // A pile of one bar (the pack decides) lays out only that one.
       if (pile->Bars.size() >= 1) {
         pile->Bars[0].Col = pile->Col - 10;
@@ -192,25 +190,25 @@ int CGameLoop::BuildLevel() {
 
 void CGameLoop::CreateObject(int col, int row, int code) {
   CGameObject* object = nullptr;
-  if (code >= 21 && code <= 24) {
+  if (IsTreeCode(code)) {
     object = new CTreeItem();
-  } else if (code >= 31 && code <= 40) {
+  } else if (IsHouseCode(code)) {
     ++HouseRockCount;  // counted even when the house does not fit
     object = new CHouseItem();
-  } else if (code >= 61 && code <= 63) {
+  } else if (IsRockCode(code)) {
     ++HouseRockCount;
     object = new CRockItem();
-  } else if (code == 71) {
+  } else if (code == kCodeLake1) {
     object = new CLakeItem();
-  } else if (code >= 81 && code <= 86) {
+  } else if (IsFenceCode(code)) {
     object = new CFence();
-  } else if (code == 101 || code == 102) {
+  } else if (IsTreasureCode(code)) {
     object = new CTreasures();
-  } else if (code == 111 || code == 113 || (code >= 115 && code <= 122)) {
+  } else if (IsItemCode(code)) {
     object = new CItems();
-  } else if (code == 141 || code == 142) {
+  } else if (IsWorkerCode(code)) {
     object = new CWorker();
-  } else if (code == 151) {
+  } else if (code == kCodeGuard) {
     object = new CGuard();
   } else {
     return;
@@ -222,24 +220,24 @@ void CGameLoop::CreateObject(int col, int row, int code) {
   Objects.push_back(object);
 
   CInitGame* g = InitGame;
-  if (code >= 21 && code <= 24) {
+  if (IsTreeCode(code)) {
     auto* tree = static_cast<CTreeItem*>(object);
     Trees.push_back(tree);
     if (!Hints.FirstTree) Hints.FirstTree = tree;
-    if (g) g->NeedTree[code - 21] = true;
-  } else if (code >= 31 && code <= 40) {
+    if (g) g->NeedTree[TreeKind(code)] = true;
+  } else if (IsHouseCode(code)) {
     if (!Hints.FirstHouse) Hints.FirstHouse = object;
     // Flags pair each house with its mirrored picture: House1, House1R, House2, ...
-    if (g) g->NeedHouse[code <= 35 ? (code - 31) * 2 : (code - 36) * 2 + 1] = true;
-  } else if (code >= 61 && code <= 63) {
-    if (g) g->NeedRock[code - 61] = true;
-  } else if (code == 71) {
+    if (g) g->NeedHouse[HouseKind(code) * 2 + (IsMirroredHouseCode(code) ? 1 : 0)] = true;
+  } else if (IsRockCode(code)) {
+    if (g) g->NeedRock[RockKind(code)] = true;
+  } else if (code == kCodeLake1) {
     if (g) g->NeedLake = true;
-  } else if (code >= 81 && code <= 86) {
-    if (g) g->NeedFence[code - 81] = true;
-  } else if (code == 101 || code == 102) {
+  } else if (IsFenceCode(code)) {
+    if (g) g->NeedFence[FenceKind(code)] = true;
+  } else if (IsTreasureCode(code)) {
     auto* pile = static_cast<CTreasures*>(object);
-    if (code == 101) {
+    if (code == kCodeGoldPile) {
       GoldTotal += pile->BarCount;
       if (!Hints.GoldPile) Hints.GoldPile = pile;
       if (g) g->NeedGoldPile = true;
@@ -248,26 +246,26 @@ void CGameLoop::CreateObject(int col, int row, int code) {
       if (!Hints.SilverPile) Hints.SilverPile = pile;
       if (g) g->NeedSilverPile = true;
     }
-  } else if (code == 141 || code == 142) {
+  } else if (IsWorkerCode(code)) {
     if (!Hints.FirstWorker) Hints.FirstWorker = object;
-    // Two workers, a worker 142 or a bell anywhere make the whole level use the second worker's set.
-    if (code == 142 && g) g->NeedWorker2 = true;
-    if (g && (g->NeedWorker || g->NeedWorker2)) WorkerKind = 142;
-    if (code == 141 && g) g->NeedWorker = true;
-  } else if (code == 151) {
+    // Two workers, a second worker or a bell anywhere make the whole level use the second worker's set.
+    if (code == kCodeWorker2 && g) g->NeedWorker2 = true;
+    if (g && (g->NeedWorker || g->NeedWorker2)) WorkerKind = kCodeWorker2;
+    if (code == kCodeWorker && g) g->NeedWorker = true;
+  } else if (code == kCodeGuard) {
     if (!Hints.FirstGuard) Hints.FirstGuard = static_cast<CGuard*>(object);
     if (g) g->NeedGuard = true;
   } else {
     auto* item = static_cast<CItems*>(object);
     item->State = ItemLying;
-    if (code == 115) {
+    if (code == kCodePump) {
       for (CGameObject*& pump : Hints.FirstPumps) {
         if (pump) continue;
         pump = item;
         break;
       }
     }
-    if (code == 119) WorkerKind = 142;
+    if (code == kCodeBell) WorkerKind = kCodeWorker2;
     const int slot = SlotOfItemCode(code);
     if (g && slot >= 0) g->NeedItem[slot] = true;
   }
@@ -303,7 +301,7 @@ void CGameLoop::HideItemsInTrees() {
     if (InitGame) InitGame->NeedItem[slot] = true;
     Objects.push_back(item);
     tree->HiddenItems.push_back(item);
-    if (code == 119) WorkerKind = 142;
+    if (code == kCodeBell) WorkerKind = kCodeWorker2;
     return true;
   };
 
@@ -314,7 +312,7 @@ void CGameLoop::HideItemsInTrees() {
     bool placed = hide(k, tree);
     if (placed) ++i;
     // A bomb takes a box into the same tree while boxes are left.
-    if (kHiddenItemCodes[k] == 111 && attempted && hide(3, tree)) {
+    if (kHiddenItemCodes[k] == kCodeBomb && attempted && hide(3, tree)) {
       ++i;
       placed = true;
     }
@@ -326,7 +324,7 @@ int CGameLoop::CreateThieves() {
   ThiefSerial = 0;
   for (int i = 0; i < LevelThiefCount; ++i) {
     auto* thief = new CThief();
-    if (thief->Init(0, 0, 131) != 0) {
+    if (thief->Init(0, 0, kCodeThief) != 0) {
       delete thief;
       continue;
     }

@@ -32,6 +32,8 @@ std::vector<double> CutIntoSubSteps(double frameStep);
 int32_t ShareBonuses(int32_t bonusCount, int32_t houseRockCount);
 // Points of a thief hit by power.
 int32_t ThiefHitPoints(int32_t power);
+// The draw layer an effect spawned at a depth goes to: the depth rounded down.
+int EffectLayer(double depth);
 
 class CGameLoop : public CLevel {
  public:

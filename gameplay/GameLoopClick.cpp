@@ -21,15 +21,7 @@
 
 namespace {
 
-int Floor(double v) { return static_cast<int>(std::floor(v)); }
-
 bool IsCharacter(ObjectType t) { return t == ObjectType::Thief || t == ObjectType::Worker || t == ObjectType::Guard; }
-
-int SlotOfItemCode(int code) {
-  for (int i = 0; i < kItemSlots; ++i)
-    if (kItemSlotCodes[i] == code) return i;
-  return -1;
-}
 
 }  // namespace
 
@@ -73,9 +65,9 @@ void CGameLoop::PickUnderCursor() {
     if (bonus->Points > 0) {
       AddFlyScore(bonus->Points, bonus->X, bonus->Y);
       GameScore += bonus->Points;
-      PlaySoundOnce(bonus->Code == 161   ? kSoundGetangryfish
-                    : bonus->Code == 162 ? kSoundGetturtle
-                                         : kSoundGetscorebonus);
+      PlaySoundOnce(bonus->Code == kCodeAngryFish ? kSoundGetangryfish
+                    : bonus->Code == kCodeTurtle  ? kSoundGetturtle
+                                                  : kSoundGetscorebonus);
     }
   }
   DestroyObjectAt(takeableIndex);
@@ -84,12 +76,12 @@ void CGameLoop::PickUnderCursor() {
 void CGameLoop::ServeBonusRequest(CGameObject* source) {
   if (!BonusRequest) return;
   // The lake's own fish comes also when the level has no bonuses left.
-  if (LevelBonusCount <= 0 && BonusRequestKind != 161) return;
+  if (LevelBonusCount <= 0 && BonusRequestKind != kCodeAngryFish) return;
   auto* bonus = new CBonus();
   bonus->SourceObject = source;
   if (bonus->Init(BonusRequestCol, BonusRequestRow, BonusRequestKind) == 0) {
     Objects.push_back(bonus);
-    if (BonusRequestKind == 161)
+    if (BonusRequestKind == kCodeAngryFish)
       ShowMessage(16);
     else
       --LevelBonusCount;
@@ -101,9 +93,9 @@ void CGameLoop::ServeBonusRequest(CGameObject* source) {
 }
 
 void CGameLoop::SpawnHouseEffects(CHouseItem* house, int power) {
-  const int h = house->Code <= 35 ? house->Code - 30 : house->Code - 35;
-  const int layer = Floor(house->Depth + 1);
-  Spawn(house->State == HouseDestroyed ? 9 + 2 * h : 8 + 2 * h, power, house->X, house->Y, layer, house);
+  const int layer = EffectLayer(house->Depth + 1);
+  const int pieces = kEffectHousePieces1 + 2 * HouseKind(house->Code) + (house->State == HouseDestroyed ? 1 : 0);
+  Spawn(pieces, power, house->X, house->Y, layer, house);
   Spawn(kEffectHouseDust, power, house->X, house->Y, layer, house);
 }
 
@@ -133,7 +125,7 @@ void CGameLoop::ExplodeBomb() {
       }
     }
     ServeBonusRequest(object);
-    const int layer = Floor(object->Depth + 1);
+    const int layer = EffectLayer(object->Depth + 1);
     switch (object->TypeId) {
       case ObjectType::House:
         SpawnHouseEffects(static_cast<CHouseItem*>(object), HitPower);
@@ -153,7 +145,7 @@ void CGameLoop::ExplodeBomb() {
       case ObjectType::Tree: {
         auto* tree = static_cast<CTreeItem*>(object);
         if (tree->State == TreeFalling) {
-          Spawn(kEffectTreeBlastLeaves1 + tree->Code - 21, HitPower, tree->X, tree->Y, layer, tree);
+          Spawn(kEffectTreeBlastLeaves1 + TreeKind(tree->Code), HitPower, tree->X, tree->Y, layer, tree);
           Spawn(kEffectTreeLeaves, 1000, tree->X, tree->Y, layer, tree);
         } else if (tree->State == TreeStanding) {
           // The outer ring only shook it, with the power the tree kept.
@@ -196,7 +188,7 @@ void CGameLoop::ProcessClick(RECT rect) {
           if (treeHit && !IsCharacter(object->TypeId)) continue;
           if (!object->Hit(rect.left, rect.top, rect.right, rect.bottom, HitPower)) continue;
           ServeBonusRequest(object);
-          const int layer = Floor(object->Depth);
+          const int layer = EffectLayer(object->Depth);
           switch (object->TypeId) {
             case ObjectType::Thief: {
               if (thievesHit == 0 && box && ++Cursor.BoxComboCount == 5) {
@@ -241,7 +233,7 @@ void CGameLoop::ProcessClick(RECT rect) {
                 CItems* item = tree->HiddenItems.front();
                 tree->HiddenItems.erase(tree->HiddenItems.begin());
                 item->State = ItemJumping;
-                Spawn(kEffectDropSparkles, HitPower, item->X, item->Y, Floor(item->Depth + 50), nullptr);
+                Spawn(kEffectDropSparkles, HitPower, item->X, item->Y, EffectLayer(item->Depth + 50), nullptr);
                 ++Hints.TreeItemsReleased;
               }
               break;

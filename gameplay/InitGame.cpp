@@ -275,8 +275,8 @@ HRESULT CInitGame::LoadAnimations() {
     return E_FAIL;
 
   for (int i = 0; i < 10; ++i) {
-    if (LevelTreasureTable.Kinds[i] == 101) TreasureSlotSprites[i] = TreasureSprites.GoldBarAnim;
-    if (LevelTreasureTable.Kinds[i] == 102) TreasureSlotSprites[i] = TreasureSprites.SilverBarAnim;
+    if (LevelTreasureTable.Kinds[i] == kCodeGoldPile) TreasureSlotSprites[i] = TreasureSprites.GoldBarAnim;
+    if (LevelTreasureTable.Kinds[i] == kCodeSilverPile) TreasureSlotSprites[i] = TreasureSprites.SilverBarAnim;
   }
   return 0;
 }
@@ -358,15 +358,16 @@ int CInitGame::Init(int, int, int) {
   strip(&t.Pumping, "characters\\thief\\pumping.dds", MenuMode);
 
   // Every worker draws with the table WorkerKind picks, so only that one is resident.
-  for (int kind = 141; kind <= 142; ++kind) {
-    WorkerSpriteTable& w = kind == 141 ? WorkerSprites : Worker2Sprites;
-    const std::string dir = kind == 141 ? "characters\\worker\\" : "characters\\worker2\\";
-    const bool r = kind == 141 ? (!NeedWorker || WorkerKind == 142) : (!NeedWorker2 && WorkerKind != 142);
+  for (int kind : {kCodeWorker, kCodeWorker2}) {
+    WorkerSpriteTable& w = kind == kCodeWorker ? WorkerSprites : Worker2Sprites;
+    const std::string dir = kind == kCodeWorker ? "characters\\worker\\" : "characters\\worker2\\";
+    const bool r = kind == kCodeWorker ? (!NeedWorker || WorkerKind == kCodeWorker2)
+                                       : (!NeedWorker2 && WorkerKind != kCodeWorker2);
     DirectionSet(w.Stand, kDirections4, (dir + "stand").c_str(), r);
     DirectionSet(w.Carry, kDirections8, (dir + "carry").c_str(), r);
     DirectionSet(w.Carry2, kDirections8, (dir + "Carry2").c_str(), r);
     DirectionSet(w.Take, kDirections8, (dir + "take").c_str(), r);
-    if (kind == 142) Step(6);
+    if (kind == kCodeWorker2) Step(6);
     DirectionSet(w.Walk, kDirections8, (dir + "walk").c_str(), r);
     DirectionSet(w.Firing, kDirections8, (dir + "firing").c_str(), r || MenuMode);
     DirectionSet(w.Attention, kDirections4, (dir + "Attention").c_str(), r || MenuMode);

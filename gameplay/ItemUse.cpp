@@ -22,11 +22,7 @@
 
 namespace {
 
-int Floor(double v) { return static_cast<int>(std::floor(v)); }
-
-int HouseKind(const CHouseItem& house) { return house.Code <= 35 ? house.Code - 30 : house.Code - 35; }
-
-bool PiecesOfHouseKindSettled(const CHouseItem& house) { return HousePieceList[HouseKind(house) - 1][1].empty(); }
+bool PiecesOfHouseKindSettled(const CHouseItem& house) { return HousePieceList[HouseKind(house.Code)][1].empty(); }
 
 // A guard or worker called in from a free edge cell; null when there is none or it does not fit.
 template <class T>
@@ -48,7 +44,7 @@ void CGameLoop::ApplyItemRequests() {
   if (Cursor.TornadoRequest) {
     Cursor.TornadoRequest = 0;
     auto* tornado = new CTornado();
-    if (tornado->Init(ScreenToCellCol(CursorX, CursorY), ScreenToCellRow(CursorX, CursorY), 118) == 0)
+    if (tornado->Init(ScreenToCellCol(CursorX, CursorY), ScreenToCellRow(CursorX, CursorY), kCodeTornado) == 0)
       Objects.push_back(tornado);
     else
       delete tornado;
@@ -58,15 +54,15 @@ void CGameLoop::ApplyItemRequests() {
     Cursor.WhistleRequest = 0;
     ShowMessage(11);
     for (int i = 0; i < 5; ++i)
-      if (CGuard* guard = CallIn<CGuard>(151)) Objects.push_back(guard);
+      if (CGuard* guard = CallIn<CGuard>(kCodeGuard)) Objects.push_back(guard);
   }
 
   if (Cursor.BellRequest) {
     Cursor.BellRequest = 0;
     ShowMessage(11);
-    if (CGuard* guard = CallIn<CGuard>(151)) Objects.push_back(guard);
+    if (CGuard* guard = CallIn<CGuard>(kCodeGuard)) Objects.push_back(guard);
     for (int i = 0; i < 3; ++i)
-      if (CWorker* worker = CallIn<CWorker>(141)) Objects.push_back(worker);
+      if (CWorker* worker = CallIn<CWorker>(kCodeWorker)) Objects.push_back(worker);
   }
 
   if (Cursor.SpeakerRequest) {
@@ -148,15 +144,15 @@ void CGameLoop::ApplyItemRequests() {
           }
           break;
         case ObjectType::Worker:
-          PlaySoundOnce(WorkerKind == 142 ? kSoundFriendAfraid : kSoundVorloAfraid);
+          PlaySoundOnce(WorkerKind == kCodeWorker2 ? kSoundFriendAfraid : kSoundVorloAfraid);
           break;
         case ObjectType::Guard:
           PlaySoundOnce(kSoundDogAfraid);
           break;
         case ObjectType::Tree: {
           auto* tree = static_cast<CTreeItem*>(object);
-          const int layer = Floor(tree->Depth + 1);
-          Spawn(kEffectTreeBurnLeaves1 + tree->Code - 21, HitPower, tree->X, tree->Y, layer, tree);
+          const int layer = EffectLayer(tree->Depth + 1);
+          Spawn(kEffectTreeBurnLeaves1 + TreeKind(tree->Code), HitPower, tree->X, tree->Y, layer, tree);
           Spawn(kEffectTreeLeaves, 1000, tree->X, tree->Y, layer, tree);
           std::snprintf(TextBuffer, sizeof TextBuffer, "%s", "VERYSTRONGHIT");
           AddFlyScore(tree->X, tree->Y);
@@ -210,7 +206,7 @@ void CGameLoop::ApplyMovingItems() {
           auto* tree = static_cast<CTreeItem*>(object);
           tree->Hit(r.left, r.top, r.right, r.bottom, 63);
           if (tree->Busy && tree->State == TreeStanding && LeafList.empty())
-            Spawn(kEffectTreeLeaves, 63, tree->X, tree->Y, Floor(tree->Depth), tree);
+            Spawn(kEffectTreeLeaves, 63, tree->X, tree->Y, EffectLayer(tree->Depth), tree);
           break;
         }
         case ObjectType::Worker:
@@ -240,7 +236,7 @@ void CGameLoop::ApplyMovingItems() {
       }
       const int32_t inner = BlastInnerRadius;
       const int32_t outer = BlastOuterRadius;
-      const int layer = Floor(object->Depth + 1);
+      const int layer = EffectLayer(object->Depth + 1);
       for (int k = 0; k < kHerdSize; ++k) {
         // Each elephant blasts only what it tramples; the small one even less.
         BlastInnerRadius = k == 6 ? 25 : 50;
@@ -251,7 +247,7 @@ void CGameLoop::ApplyMovingItems() {
           case ObjectType::Tree: {
             auto* tree = static_cast<CTreeItem*>(object);
             if (tree->Explode(px, py) && tree->State == TreeFalling) {
-              Spawn(kEffectTreeBlastLeaves1 + tree->Code - 21, HitPower, tree->X, tree->Y, layer, tree);
+              Spawn(kEffectTreeBlastLeaves1 + TreeKind(tree->Code), HitPower, tree->X, tree->Y, layer, tree);
               Spawn(kEffectTreeLeaves, 1000, tree->X, tree->Y, layer, tree);
             }
             break;

@@ -49,7 +49,7 @@ int SelectEventSounds(bool tornadoHit, SoundId out[11]) {
   for (int i = kFirstEventFlag; i < kSoundEventCount; ++i) {
     if (!SoundEvents[i]) continue;
     if (i >= kFirstWorkerFlag)
-      out[n++] = (WorkerKind == 142 ? kFriendSounds : kVorloSounds)[i - kFirstWorkerFlag];
+      out[n++] = (WorkerKind == kCodeWorker2 ? kFriendSounds : kVorloSounds)[i - kFirstWorkerFlag];
     else if (i == kThiefHardFlag && tornadoHit)
       out[n++] = kSoundCatTornado;
     else

@@ -10,6 +10,7 @@
 #include "engine/GE_Particles.h"
 #include "engine/GE_Render.h"
 #include "platform/wintypes.h"
+#include "world/LevelObjectCode.h"
 #include "world/PlacementRecord.h"
 
 // 1 while the game loop's render pass lets objects queue their sprites; 0 while it calls Render once per
@@ -31,50 +32,6 @@ enum class ObjectType : int32_t {
   Bonus = 11,
   Tornado = 12,
   Elephant = 13,
-};
-
-// What a cell of the level's object grid holds, what Init is told to build, and what the editor paints.
-// 0 is an empty cell.
-enum class LevelObjectCode : uint16_t {
-  Empty = 0,
-  GrassItem1 = 11,  // .. GrassItem5 = 15: decoration drawn by the level, no map object
-  GrassItem5 = 15,
-  Tree1 = 21,
-  Tree4 = 24,
-  House1 = 31,
-  House5 = 35,
-  House1R = 36,  // mirrored pictures of House1 .. House5
-  House5R = 40,
-  Rock1 = 61,
-  Rock3 = 63,
-  Lake1 = 71,  // the only lake code stored in the grid
-  Lake2 = 72,  // Lake2 .. Lake4: a lake's size while it is pumped dry
-  Lake4 = 74,
-  Fence1 = 81,
-  Fence6 = 86,
-  GoldPile = 101,
-  SilverPile = 102,
-  Bomb = 111,
-  Torch = 113,
-  Pump = 115,
-  Box = 116,
-  Hammer = 117,
-  Tornado = 118,
-  Bell = 119,
-  Whistle = 120,
-  Speaker = 121,
-  Flute = 122,
-  Thief = 131,  // built by the game loop only
-  Worker = 141,
-  Worker2 = 142,
-  Guard = 151,
-  AngryFish = 161,
-  Turtle = 162,
-  Dummi = 163,
-  Dummi0 = 164,  // .. Dummi7 = 171
-  Dummi7 = 171,
-  Select = 254,  // editor tools only
-  Erase = 255,
 };
 
 class CBase : public GE_Particles, public GE_Physics, public GE_Input {

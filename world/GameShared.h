@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/wintypes.h"
+#include "world/LevelObjectCode.h"
 
 // Item slots: the order of every per-item table of the game.
 enum ItemSlot : int32_t {
@@ -22,7 +23,14 @@ enum ItemSlot : int32_t {
   kItemSlots = 10
 };
 // The level object code of each slot's item.
-inline constexpr int32_t kItemSlotCodes[kItemSlots] = {111, 115, 113, 116, 117, 118, 119, 120, 121, 122};
+inline constexpr int32_t kItemSlotCodes[kItemSlots] = {kCodeBomb,    kCodePump, kCodeTorch,   kCodeBox,     kCodeHammer,
+                                                       kCodeTornado, kCodeBell, kCodeWhistle, kCodeSpeaker, kCodeFlute};
+// The slot of an item code; -1 for a code that is no item.
+constexpr int SlotOfItemCode(int code) {
+  for (int slot = 0; slot < kItemSlots; ++slot)
+    if (kItemSlotCodes[slot] == code) return slot;
+  return -1;
+}
 
 extern uint8_t ItemSlotHover[kItemSlots];  // pointer strictly inside a slot that holds an item
 
@@ -36,7 +44,7 @@ extern int32_t BlastOuterRadius;  // 300
 
 // A hit or exploded object asks the game loop for a bonus at a cell.
 extern uint8_t BonusRequest;
-extern int32_t BonusRequestKind;  // 161..171
+extern int32_t BonusRequestKind;  // a bonus code
 extern int32_t BonusRequestCol, BonusRequestRow;
 extern int32_t BonusesPerObject;  // most bonuses one house or rock may drop
 

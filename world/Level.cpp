@@ -24,7 +24,6 @@ uint8_t EditorSelectMode = 0;
 int32_t EditorSelectedCol = 0;
 int32_t EditorSelectedRow = 0;
 
-
 namespace {
 
 // Sizes from the level globals may be anything the editor or a pack put there; a negative side is empty.
@@ -147,9 +146,9 @@ void CLevel::AllocGrids(uint8_t fill) {
   pCharacterGrid = NewZeroed<uint8_t>(Area(w));
   pPathGrid = NewZeroed<PathNode>(Area(w + 2));
   for (int slot = 0; slot < 10; ++slot) {
-    if (LevelTreasureTable.Kinds[slot] == static_cast<int32_t>(LevelObjectCode::GoldPile))
+    if (LevelTreasureTable.Kinds[slot] == kCodeGoldPile)
       TreasureSlotSprites[slot] = TreasureSprites.GoldBarAnim;
-    else if (LevelTreasureTable.Kinds[slot] == static_cast<int32_t>(LevelObjectCode::SilverPile))
+    else if (LevelTreasureTable.Kinds[slot] == kCodeSilverPile)
       TreasureSlotSprites[slot] = TreasureSprites.SilverBarAnim;
   }
 }
@@ -220,14 +219,14 @@ void CLevel::MarkFootprints() {
     for (int col = 0; col < w; ++col) {
       const int code = pObjectGrid[static_cast<size_t>(row) * w + col];
       const PlacementRecord* placement = nullptr;
-      if (code >= 21 && code <= 23)
-        placement = &TreeSprites.Placement[code - 21];
-      else if (code >= 31 && code <= 33)
-        placement = &HouseSprites.Placement[code - 31];
-      else if (code >= 71 && code <= 73)
-        placement = &LakeSprites.Placement[code - 71];
-      else if (code >= 81 && code <= 83)
-        placement = &FencePlacement[code - 81];
+      if (code >= kCodeTree1 && code <= kCodeTree3)
+        placement = &TreeSprites.Placement[TreeKind(code)];
+      else if (code >= kCodeHouse1 && code <= kCodeHouse3)
+        placement = &HouseSprites.Placement[HouseKind(code)];
+      else if (code >= kCodeLake1 && code <= kCodeLake3)
+        placement = &LakeSprites.Placement[LakeSize(code)];
+      else if (code >= kCodeFence1 && code <= kCodeFence3)
+        placement = &FencePlacement[FenceKind(code)];
       if (!placement || placement->SizeX == kNoFootprint) continue;
       if (!OccupyFootprint(static_cast<uint8_t>(code), col, row, *placement)) return;
     }

@@ -5,6 +5,7 @@
 #include "engine/GE_Timer.h"
 #include "world/AppState.h"
 #include "world/Colour.h"
+#include "world/GameShared.h"
 #include "world/Grid.h"
 #include "world/GroundTiles.h"
 #include "world/Level.h"
@@ -83,8 +84,8 @@ void CLevel::QueueGrassItems() {
   for (int row = 0; row < w; ++row)
     for (int col = 0; col < w; ++col) {
       const int code = pObjectGrid[static_cast<size_t>(row) * w + col];
-      if (code < 11 || code > 15) continue;
-      QueueSprite(GrassItemSprites[code - 11], w - col + row, CameraX + CellToWorldX(col, row) - 48,
+      if (!IsGrassItemCode(code)) continue;
+      QueueSprite(GrassItemSprites[GrassItemKind(code)], w - col + row, CameraX + CellToWorldX(col, row) - 48,
                   CameraY + CellToWorldY(col, row) - 24, false, true);
     }
 }
@@ -123,41 +124,39 @@ void CLevel::QueueObjectPicture(int code, int col, int row, double x, double y, 
     QueueAnimatedSprite(sheet, anim, depth + p->MoveZ, x + p->MoveX, y + p->MoveY, -1, true, true, -1, false, true,
                         true, colour);
   };
-  if (code >= 21 && code <= 24) {
-    if (ShowTrees) still(TreeSprites.Normal[code - 21], TreeSprites.Placement[code - 21]);
-  } else if (code >= 31 && code <= 35) {
-    still(HouseSprites.Normal[code - 31], HouseSprites.Placement[code - 31]);
-  } else if (code >= 36 && code <= 40) {
-    still(HouseSprites.Mirrored[code - 36], HouseSprites.MirroredPlacement[code - 36]);
-  } else if (code >= 61 && code <= 63) {
-    if (ShowRocks) still(RockSprites.Normal[code - 61], RockSprites.Placement[code - 61]);
-  } else if (code == 71) {
+  if (IsTreeCode(code)) {
+    if (ShowTrees) still(TreeSprites.Normal[TreeKind(code)], TreeSprites.Placement[TreeKind(code)]);
+  } else if (IsMirroredHouseCode(code)) {
+    still(HouseSprites.Mirrored[HouseKind(code)], HouseSprites.MirroredPlacement[HouseKind(code)]);
+  } else if (IsHouseCode(code)) {
+    still(HouseSprites.Normal[HouseKind(code)], HouseSprites.Placement[HouseKind(code)]);
+  } else if (IsRockCode(code)) {
+    if (ShowRocks) still(RockSprites.Normal[RockKind(code)], RockSprites.Placement[RockKind(code)]);
+  } else if (code == kCodeLake1) {
     animated(LakeSprites.Lake[0], &LakeSprites.LakeAnim[0], &LakeSprites.Placement[0]);
-  } else if (code >= 81 && code <= 86) {
-    still(FenceSprites[code - 81], FencePlacement[code - 81]);
-  } else if (code == 101 || code == 102) {
+  } else if (IsFenceCode(code)) {
+    still(FenceSprites[FenceKind(code)], FencePlacement[FenceKind(code)]);
+  } else if (IsTreasureCode(code)) {
     // A pile shows as many bars as its slot holds; a cell without a slot, or with an empty one, shows none.
     const int slot = FindTreasureSlot(col, row);
     const int bars = GetTreasureCount(col, row);
     if (slot < 0 || bars <= 0) return;
     AnimationRecord* anim = &TreasureSlotSprites[slot];
     anim->Frame = PileFrame(bars, *anim);
-    if (code == 101)
+    if (code == kCodeGoldPile)
       animated(TreasureSprites.GoldBars, anim, &TreasureSprites.GoldBarPlacement);
     else
       animated(TreasureSprites.SilverBars, anim, &TreasureSprites.SilverBarPlacement);
-  } else if (code == 111) {
+  } else if (code == kCodeBomb) {
     animated(BombSprites.InMap, &BombSprites.InMapAnim, nullptr);
-  } else if (code == 113 || (code >= 115 && code <= 122)) {
-    // Item codes in item-slot order from 115: pump, box, hammer, tornado, bell, whistle, speaker, flute.
-    static constexpr int kSlotFrom115[8] = {1, 3, 4, 5, 6, 7, 8, 9};
-    ItemSpriteTable* t = ItemSpriteTables[code == 113 ? 2 : kSlotFrom115[code - 115]];
+  } else if (IsItemCode(code)) {
+    ItemSpriteTable* t = ItemSpriteTables[SlotOfItemCode(code)];
     animated(t->InMap, &t->InMapAnim, &t->Placement);
-  } else if (code == 141) {
+  } else if (code == kCodeWorker) {
     animated(WorkerSprites.Stand[0], &WorkerSprites.StandAnim, &WorkerSprites.Placement);
-  } else if (code == 142) {
+  } else if (code == kCodeWorker2) {
     animated(Worker2Sprites.Stand[0], &Worker2Sprites.StandAnim, &Worker2Sprites.Placement);
-  } else if (code == 151) {
+  } else if (code == kCodeGuard) {
     animated(GuardSprites.Stand[0], &GuardSprites.StandAnim, &GuardSprites.Placement);
   }
 }

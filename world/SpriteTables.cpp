@@ -30,6 +30,6 @@ ItemSpriteTable* const ItemSpriteTables[10] = {&BombSprites,    &PumpSprites,   
 GE_Font GameTextFont;
 GE_Font FlyScoreFont;
 
-int32_t WorkerKind = 141;
+int32_t WorkerKind = kCodeWorker;
 
 double PileFrame(int bars, const AnimationRecord& pile) { return std::clamp(bars - 1, 0, std::max(pile.NumFrames, 0)); }

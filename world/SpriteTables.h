@@ -10,6 +10,7 @@
 #include "engine/GE_Font.h"
 #include "engine/SpriteRecords.h"
 #include "platform/wintypes.h"
+#include "world/LevelObjectCode.h"
 #include "world/PlacementRecord.h"
 
 constexpr int kDirections8 = 8;
@@ -118,7 +119,7 @@ struct TreasureSpriteTable {
   PlacementRecord GoldLeftPlacement, SilverLeftPlacement, GoldBarPlacement, SilverBarPlacement;
 };
 
-// Bonus codes 161 .. 171 at index code - 161.
+// The bonus codes by BonusKind.
 constexpr int kBonusKinds = 11;
 struct BonusSpriteTable {
   SpriteSheet Strips[kBonusKinds];
@@ -155,8 +156,8 @@ struct HintSpriteTable {
 
 extern CursorSpriteTable CursorSprites;
 extern ThiefSpriteTable ThiefSprites;
-extern WorkerSpriteTable WorkerSprites;   // code 141
-extern WorkerSpriteTable Worker2Sprites;  // code 142: other textures, the same numbers
+extern WorkerSpriteTable WorkerSprites;   // kCodeWorker
+extern WorkerSpriteTable Worker2Sprites;  // kCodeWorker2: other textures, the same numbers
 extern GuardSpriteTable GuardSprites;
 extern EffectSpriteTable EffectSprites;
 extern TreeSpriteTable TreeSprites;
@@ -185,5 +186,5 @@ extern ItemSpriteTable* const ItemSpriteTables[10];
 extern GE_Font GameTextFont;  // message letters and in-game texts
 extern GE_Font FlyScoreFont;  // floating scores
 
-// 141 or 142: which worker table (and voice set) every worker of the level uses.
+// kCodeWorker or kCodeWorker2: which worker table (and voice set) every worker of the level uses.
 extern int32_t WorkerKind;

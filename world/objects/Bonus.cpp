@@ -17,17 +17,17 @@ int CBonus::Init(int col, int row, int code) {
   Remove = Busy = false;
   Points = 0;
   Looping = 0;
-  if (code >= 161 && code <= 171) {
-    int k = code - 161;
+  if (IsBonusCode(code)) {
+    int k = BonusKind(code);
     Animation = BonusSprites.Anims[k];
     Sheet = &BonusSprites.Strips[k];
     Placement = BonusSprites.Placements[k];
     Points = BonusPoints[k];
-    if (code == 162) {
+    if (code == kCodeTurtle) {
       Looping = 1;
       CrawlSpeed = -0.4;
     }
-    if (code >= 165 && code <= 167) Looping = 1;
+    if (code >= kCodeDummi1 && code <= kCodeDummi3) Looping = 1;
   }
   if (Animation.NumFrames != 0) Animation.Frame = plat::rand() % Animation.NumFrames;
   PlaceOnCell(col, row, Placement);
@@ -37,7 +37,7 @@ int CBonus::Init(int col, int row, int code) {
   DrawJumpStart(SourceObject, X, Y, &startX, &startY);
   Col = col;
   Row = row;
-  if (code != 161) FindLandingCell();
+  if (code != kCodeAngryFish) FindLandingCell();
   StartJump(this, startX, startY, X, Y);
   Code = code;
   Leaving = 0;
@@ -78,9 +78,9 @@ void CBonus::Update() {
     AnimTimer = RandomInt(20, 50) * 8.5;
     AnimPlaying = 1;
   }
-  if (Code == 161) {
+  if (Code == kCodeAngryFish) {
     if (!Leaving && SourceObject && SourceObject->TypeId == ObjectType::Lake &&
-        static_cast<const CLakeItem*>(SourceObject)->Code == 71)
+        static_cast<const CLakeItem*>(SourceObject)->Code == kCodeLake1)
       Leaving = 1;
     if (Leaving) {
       Alpha -= 10 * SubStep;
@@ -113,7 +113,7 @@ void CBonus::Update() {
       }
     }
   }
-  if (Code == 162) {
+  if (Code == kCodeTurtle) {
     X += CrawlSpeed * SubStep;
     double aheadX = CrawlSpeed < 0 ? X - 8 : X + 8;
     int c = WorldToCellCol(aheadX, Y), r = WorldToCellRow(aheadX, Y);
@@ -134,7 +134,7 @@ void CBonus::Render() {
   const SpriteSheet& sheet = Sheet ? *Sheet : kNoSheet;
   if (State == BonusJumping) {
     if (ArcScreenY(*this) > CameraY + Y - 24) {
-      LifeTimer = Code == 162 ? 1700 : 1275;
+      LifeTimer = Code == kCodeTurtle ? 1700 : 1275;
       State = BonusWaiting;
       ArcU = 0;
     }
@@ -145,7 +145,7 @@ void CBonus::Render() {
   double x = CameraX + X - 48, y = CameraY + Y - 24;
   if (Looping) {
     QueueAnimatedSprite(sheet, &Animation, static_cast<int32_t>(Depth), x, y, frameTime, draw, true, -1,
-                        Code == 162 && CrawlSpeed > 0, true, true, colour, nullptr, scale);
+                        Code == kCodeTurtle && CrawlSpeed > 0, true, true, colour, nullptr, scale);
     return;
   }
   if (AnimPlaying && Animation.Frame >= Animation.NumFrames) AnimPlaying = 0;

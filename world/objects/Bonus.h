@@ -12,7 +12,7 @@
 
 enum BonusState : int32_t { BonusWaiting = 1, BonusJumping = 3 };
 
-// Points of bonus kinds 161..171 at index code - 161.
+// Points of the bonus codes by BonusKind.
 extern const int32_t BonusPoints[11];
 
 class CBonus : public CGameObject, public JumpArc {
@@ -29,13 +29,13 @@ class CBonus : public CGameObject, public JumpArc {
   int32_t State = BonusJumping;         // BonusState; 0 counts as waiting, 2 is neither updated nor drawn
   CGameObject* SourceObject = nullptr;  // not owned; set by the creator before Init; may be null
   PlacementRecord Placement;
-  int32_t Code = 0;    // 161..171
+  int32_t Code = 0;    // kCodeAngryFish .. kCodeDummi7
   int32_t Points = 0;  // paid when taken
   AnimationRecord Animation;
   const SpriteSheet* Sheet = nullptr;
   double Alpha = 0;
   int32_t BlinkDir = 1;
-  uint8_t Leaving = 0;      // kind 161: going away
+  uint8_t Leaving = 0;      // the angry fish: going away
   double SparkleTimer = 0;  // counted by the game loop
   double TrailTimer = 0;    // counted by the game loop
   double LifeTimer = 0;

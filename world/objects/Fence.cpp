@@ -7,8 +7,8 @@ int CFence::Init(int col, int row, int code) {
   int w = ObjectGridSize;
   if (col >= w || row >= w) return kInitNoRoom;
   Placement = PlacementRecord{0, 0, 0, 0, 0};
-  if (code < 81 || code > 86) return kInitUnknownCode;
-  Placement = FencePlacement[code - 81];
+  if (!IsFenceCode(code)) return kInitUnknownCode;
+  Placement = FencePlacement[FenceKind(code)];
   // Fences are laid over whatever the cells held: the editor draws them along other objects on purpose.
   CoverFootprint(static_cast<uint8_t>(code), col, row, Placement);
   PlaceOnCell(col, row, Placement);
@@ -21,7 +21,7 @@ int CFence::Init(int col, int row, int code) {
 void CFence::Update() {}
 
 void CFence::Render() {
-  if (RenderPass != 1 || Code < 81 || Code > 86) return;
+  if (RenderPass != 1 || !IsFenceCode(Code)) return;
   struct Strip {
     LONG left, right;
     int depthOffset;
@@ -33,7 +33,7 @@ void CFence::Render() {
   static const Strip kWhole[] = {{0, 128, 0}};
   const Strip* strips = kWhole;
   int count = 1;
-  int kind = (Code - 81) % 3;
+  int kind = FenceKind(Code) % 3;
   if (kind == 0) {
     strips = kFalling;
     count = 4;
@@ -41,7 +41,7 @@ void CFence::Render() {
     strips = kRising;
     count = 4;
   }
-  const SpriteRecord& picture = FenceSprites[Code - 81];
+  const SpriteRecord& picture = FenceSprites[FenceKind(Code)];
   double sx = CameraX + X - 48 - 64, sy = CameraY + Y - 24 - 64;
   for (int i = 0; i < count; ++i) {
     RECT source{strips[i].left, 0, strips[i].right, 128};

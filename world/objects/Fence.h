@@ -17,6 +17,6 @@ class CFence : public CGameObject {
   bool Explode(int x, int y) override;
   bool Burn(int left, int top, int right, int bottom) override;
 
-  int32_t Code = 0;  // 81..86
+  int32_t Code = 0;  // kCodeFence1 .. kCodeFence6
   PlacementRecord Placement;
 };

@@ -14,14 +14,12 @@ namespace {
 const char* const kHouseSections[10] = {"House1",   "House2",   "House3",   "House4",   "House5",
                                         "House1_R", "House2_R", "House3_R", "House4_R", "House5_R"};
 
-bool Mirrored(int code) { return code >= 36; }
-int Kind(int code) { return (code - 31) % 5; }
-
 const SpriteRecord& NormalPicture(int code) {
-  return Mirrored(code) ? HouseSprites.Mirrored[Kind(code)] : HouseSprites.Normal[Kind(code)];
+  return IsMirroredHouseCode(code) ? HouseSprites.Mirrored[HouseKind(code)] : HouseSprites.Normal[HouseKind(code)];
 }
 const SpriteRecord& DestroyedPicture(int code) {
-  return Mirrored(code) ? HouseSprites.MirroredDestroyed[Kind(code)] : HouseSprites.Destroyed[Kind(code)];
+  return IsMirroredHouseCode(code) ? HouseSprites.MirroredDestroyed[HouseKind(code)]
+                                   : HouseSprites.Destroyed[HouseKind(code)];
 }
 
 }  // namespace
@@ -30,9 +28,10 @@ int CHouseItem::Init(int col, int row, int code) {
   int w = ObjectGridSize;
   if (col >= w || row >= w) return kInitNoRoom;
   Placement = PlacementRecord{0, 0, 0, 0, 0};
-  if (code < 31 || code > 40) return kInitUnknownCode;
-  Placement = Mirrored(code) ? HouseSprites.MirroredPlacement[Kind(code)] : HouseSprites.Placement[Kind(code)];
-  ReadSceneryHitRects(kHouseSections[code - 31], &HitRects);
+  if (!IsHouseCode(code)) return kInitUnknownCode;
+  Placement = IsMirroredHouseCode(code) ? HouseSprites.MirroredPlacement[HouseKind(code)]
+                                        : HouseSprites.Placement[HouseKind(code)];
+  ReadSceneryHitRects(kHouseSections[code - kCodeHouse1], &HitRects);
   EyesAnim = HouseSprites.EyesAnim;
   if (!OccupyFootprint(static_cast<uint8_t>(code), col, row, Placement)) return kInitNoRoom;
   PlaceOnCell(col, row, Placement);
@@ -81,7 +80,7 @@ void CHouseItem::Update() {
 }
 
 void CHouseItem::Render() {
-  if (RenderPass != 1 || Code < 31 || Code > 40) return;
+  if (RenderPass != 1 || !IsHouseCode(Code)) return;
   NormalSprite = &NormalPicture(Code);
   DestroyedSprite = &DestroyedPicture(Code);
   double sx = CameraX + X - 48, sy = CameraY + Y - 24 - ShakeOffset;
@@ -98,14 +97,14 @@ void CHouseItem::Render() {
   QueueSprite(*DestroyedSprite, layer, sx, sy, false, true);
   if (Busy) return;
   if (EyesHold) EyesAnim.Frame = 0;
-  if (Code == 32)
+  if (Code == kCodeHouse2)
     QueueAnimatedSprite(HouseSprites.Eyes, &EyesAnim, static_cast<int32_t>(Depth + 1), sx - 20, sy + 67, -1, true,
                         EyesHold != 0, -1, false, true, true);
 }
 
 bool CHouseItem::Hit(int left, int top, int right, int bottom, int power) {
   RECT click = SceneryClickRect(*this, left, top, right, bottom);
-  if (!RectsCentred && Code >= 31 && Code <= 40) {
+  if (!RectsCentred && IsHouseCode(Code)) {
     CentreHitRects(&HitRects, NormalPicture(Code).Width, NormalPicture(Code).Height);
     RectsCentred = 1;
   }
@@ -113,7 +112,7 @@ bool CHouseItem::Hit(int left, int top, int right, int bottom, int power) {
   if (!TouchesHitRect(HitRects, click)) return false;
   if ((plat::rand() % 2 != 0 || CurrentLevelIndex == 2)) RequestScoreBonus(*this, Col, Row);
   Busy = true;
-  int kind = Kind(Code);
+  int kind = HouseKind(Code);
   SoundEvents[State == HouseStanding ? kind : 5 + kind] = 1;
   return true;
 }

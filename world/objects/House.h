@@ -22,7 +22,7 @@ class CHouseItem : public CGameObject {
   bool Explode(int x, int y) override;
   bool Burn(int left, int top, int right, int bottom) override;
 
-  int32_t Code = 0;        // 31..40; 36..40 the mirrored pictures
+  int32_t Code = 0;        // kCodeHouse1 .. kCodeHouse5R
   double ShakeOffset = 0;  // lift of the picture by the bounce, px
   int32_t State = HouseStanding;
   PlacementRecord Placement;

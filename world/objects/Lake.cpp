@@ -17,10 +17,10 @@ namespace {
 const char* const kLakeSections[4] = {"Lake1", "Lake2", "Lake3", "Lake4"};
 
 int SizeForLevel(double level) {
-  if (level < 25) return 74;
-  if (level < 50) return 73;
-  if (level < 75) return 72;
-  return 71;
+  if (level < 25) return kCodeLake4;
+  if (level < 50) return kCodeLake3;
+  if (level < 75) return kCodeLake2;
+  return kCodeLake1;
 }
 
 double ReadSpeed(const char* key) {
@@ -37,8 +37,8 @@ double BubbleSpan(int span) { return span != 0 ? (plat::rand() % span) * 0.5 : 0
 int CLakeItem::Init(int col, int row, int code) {
   int w = ObjectGridSize;
   if (col >= w || row >= w) return kInitNoRoom;
-  if (code < 71 || code > 74) return kInitUnknownCode;
-  PlacementRecord placement = LakeSprites.Placement[code - 71];
+  if (!IsLakeCode(code)) return kInitUnknownCode;
+  PlacementRecord placement = LakeSprites.Placement[LakeSize(code)];
   for (int i = 0; i < 4; ++i) {
     ReadSceneryHitRects(kLakeSections[i], &SizeHitRects[i]);
     CentreHitRects(&SizeHitRects[i], LakeSprites.LakeAnim[i].FrameWidth, LakeSprites.LakeAnim[i].FrameHeight);
@@ -88,11 +88,11 @@ void CLakeItem::Update() {
     if (BubbleTimer < 0) {
       Bubbling = 1;
       BubbleTimer = RandomInt(40, 400);
-      if (Code == 74) {
+      if (Code == kCodeLake4) {
         BubbleX = -5;
         BubbleY = 15;
       } else {
-        const std::vector<RECT>& rects = SizeHitRects[Code - 71];
+        const std::vector<RECT>& rects = SizeHitRects[LakeSize(Code)];
         // The bubble rises inside the second rectangle; a size defined with fewer has no room for it.
         int spanX = rects.size() >= 2 ? rects[1].left + rects[1].right : 0;
         int spanY = rects.size() >= 2 ? rects[1].top + rects[1].bottom : 0;
@@ -106,15 +106,16 @@ void CLakeItem::Update() {
 }
 
 void CLakeItem::Render() {
-  if (Code < 71 || Code > 74 || PreviousCode < 71 || PreviousCode > 74) return;
+  if (!IsLakeCode(Code) || !IsLakeCode(PreviousCode)) return;
   double frameTime = RenderPass ? 0.0 : SubStep;
   bool draw = RenderPass == 1;
   double sx = CameraX + X - 48, sy = CameraY + Y - 24;
-  QueueAnimatedSprite(LakeSprites.Lake[Code - 71], &SizeAnims[Code - 71], static_cast<int32_t>(Depth - 1), sx, sy,
-                      frameTime, draw, true, -1, false, true, true, WhiteWithAlpha(NewAlpha));
+  QueueAnimatedSprite(LakeSprites.Lake[LakeSize(Code)], &SizeAnims[LakeSize(Code)], static_cast<int32_t>(Depth - 1), sx,
+                      sy, frameTime, draw, true, -1, false, true, true, WhiteWithAlpha(NewAlpha));
   if (OldAlpha > 0)
-    QueueAnimatedSprite(LakeSprites.Lake[PreviousCode - 71], &SizeAnims[PreviousCode - 71], static_cast<int32_t>(Depth),
-                        sx, sy, frameTime, draw, true, -1, false, true, true, WhiteWithAlpha(OldAlpha));
+    QueueAnimatedSprite(LakeSprites.Lake[LakeSize(PreviousCode)], &SizeAnims[LakeSize(PreviousCode)],
+                        static_cast<int32_t>(Depth), sx, sy, frameTime, draw, true, -1, false, true, true,
+                        WhiteWithAlpha(OldAlpha));
   if (Busy) {
     // A hit ends a bubble.
     Busy = false;
@@ -135,11 +136,11 @@ void CLakeItem::Render() {
 
 bool CLakeItem::Hit(int left, int top, int right, int bottom, int power) {
   RECT click = SceneryClickRect(*this, left, top, right, bottom);
-  bool hit = Code >= 71 && Code <= 74 && TouchesHitRect(SizeHitRects[Code - 71], click);
+  bool hit = IsLakeCode(Code) && TouchesHitRect(SizeHitRects[LakeSize(Code)], click);
   if (hit) {
-    if (Code == 73 && BonusReady) {
+    if (Code == kCodeLake3 && BonusReady) {
       BonusRequest = 1;
-      BonusRequestKind = 161;
+      BonusRequestKind = kCodeAngryFish;
       BonusRequestCol = Col + 3;
       BonusRequestRow = Row - 3;
       GameScore += 1000;

@@ -20,9 +20,9 @@ class CLakeItem : public CGameObject {
   bool Explode(int x, int y) override;
   bool Burn(int left, int top, int right, int bottom) override;
 
-  int32_t Code = 71;                  // current size, 71 (largest) .. 74
-  int32_t PreviousCode = 71;          // the size fading out; Code when no fade runs
-  std::vector<RECT> SizeHitRects[4];  // sizes 71..74, centred on their animation frames
+  int32_t Code = kCodeLake1;          // current size, kCodeLake1 (largest) .. kCodeLake4
+  int32_t PreviousCode = kCodeLake1;  // the size fading out; Code when no fade runs
+  std::vector<RECT> SizeHitRects[4];  // by LakeSize, centred on their animation frames
   double WaterLevel = 100;            // 0..100
   AnimationRecord SizeAnims[4];
   AnimationRecord BubbleAnim;

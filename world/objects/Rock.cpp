@@ -16,9 +16,9 @@ const char* const kRockSections[3] = {"Rock1", "Rock2", "Rock3"};
 int CRockItem::Init(int col, int row, int code) {
   int w = ObjectGridSize;
   if (col >= w || row >= w) return kInitNoRoom;
-  if (code < 61 || code > 63) return kInitUnknownCode;
-  Placement = RockSprites.Placement[code - 61];
-  ReadSceneryHitRects(kRockSections[code - 61], &HitRects);
+  if (!IsRockCode(code)) return kInitUnknownCode;
+  Placement = RockSprites.Placement[RockKind(code)];
+  ReadSceneryHitRects(kRockSections[RockKind(code)], &HitRects);
   if (!OccupyFootprint(static_cast<uint8_t>(code), col, row, Placement)) return kInitNoRoom;
   PlaceOnCell(col, row, Placement);
   Code = code;
@@ -48,10 +48,10 @@ void CRockItem::Update() {
 }
 
 void CRockItem::Render() {
-  if (RenderPass != 1 || Code < 61 || Code > 63) return;
+  if (RenderPass != 1 || !IsRockCode(Code)) return;
   if (!SpritesChosen) {
-    NormalSprite = &RockSprites.Normal[Code - 61];
-    RuinSprite = &RockSprites.Exploded[Code - 61];
+    NormalSprite = &RockSprites.Normal[RockKind(Code)];
+    RuinSprite = &RockSprites.Exploded[RockKind(Code)];
     CentreHitRects(&HitRects, NormalSprite->Width, NormalSprite->Height);
     SpritesChosen = 1;
   }

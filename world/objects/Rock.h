@@ -22,7 +22,7 @@ class CRockItem : public CGameObject {
   bool Explode(int x, int y) override;
   bool Burn(int left, int top, int right, int bottom) override;
 
-  int32_t Code = 0;  // 61..63
+  int32_t Code = 0;  // kCodeRock1 .. kCodeRock3
   double ShakeOffset = 0;
   int32_t State = RockStanding;
   PlacementRecord Placement;

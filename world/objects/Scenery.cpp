@@ -103,7 +103,7 @@ void RequestScoreBonus(const CGameObject& source, int col, int row) {
   int previous = BonusRequestKind;
   int kind;
   do {
-    kind = RandomInt(162, 171);
+    kind = RandomInt(kCodeTurtle, kCodeDummi7);
   } while (kind == previous);
   BonusRequestKind = kind;
   BonusRequestCol = col;

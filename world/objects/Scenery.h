@@ -22,8 +22,8 @@ bool TouchesHitRect(const std::vector<RECT>& rects, const RECT& click);
 // The three bounces of a struck house or rock (40, 18 and 5 px) over one sub-step. The end of the first sets
 // collapsing; the end of the third clears busy.
 void UpdateBounce(double* offset, double* angle, int32_t* phase, bool* busy, uint8_t* collapsing);
-// Asks for a score bonus at (col, row) when fewer than BonusesPerObject were released: a kind of 162..171 that
-// differs from the previous request's.
+// Asks for a score bonus at (col, row) when fewer than BonusesPerObject were released: any bonus code but the
+// angry fish's that differs from the previous request's.
 void RequestScoreBonus(const CGameObject& source, int col, int row);
 // Strikes the object with its own Hit at full power, a one-pixel rectangle on its drawing point: how a blast
 // reaches scenery.

@@ -20,8 +20,8 @@ int CTreasures::Init(int col, int row, int code) {
   const int w = ObjectGridSize;
   if (col < 0 || row < 0 || col >= w || row >= w) return kInitNoRoom;
   if (pOccupancyGrid && pOccupancyGrid[static_cast<size_t>(row) * w + col] != 0) return kInitNoRoom;
-  if (code != 101 && code != 102) return kInitNoRoom;
-  const bool gold = code == 101;
+  if (!IsTreasureCode(code)) return kInitNoRoom;
+  const bool gold = code == kCodeGoldPile;
   const PlacementRecord& pile = gold ? TreasureSprites.GoldBarPlacement : TreasureSprites.SilverBarPlacement;
 
   const int slot = FindTreasureSlot(col, row);

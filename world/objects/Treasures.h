@@ -47,7 +47,7 @@ class CTreasures : public CGameObject {
   bool Explode(int x, int y) override;
   bool Burn(int left, int top, int right, int bottom) override;
 
-  bool IsGold() const { return Code == 101; }
+  bool IsGold() const { return Code == kCodeGoldPile; }
   // A fresh picture for a bar of this pile's metal: the odd/even draw of rand().
   int32_t NewSpriteKind() const;
   // The bar at index, or null when the index is outside the pile.
@@ -55,7 +55,7 @@ class CTreasures : public CGameObject {
   // Bars on the pile right now.
   int BarsAtPile() const;
 
-  int32_t Code = 0;               // 101 gold, 102 silver
+  int32_t Code = 0;               // kCodeGoldPile or kCodeSilverPile
   int32_t BarCount = 0;           // bars the pile was built with
   AnimationRecord PileAnimation;  // frame = bars on the pile - 1
   std::vector<TreasureBar> Bars;

@@ -25,8 +25,8 @@ int CTreeItem::Init(int col, int row, int code) {
   int w = ObjectGridSize;
   if (col < 0 || row < 0 || col >= w || row >= w || !pOccupancyGrid) return kInitNoRoom;
   if (pOccupancyGrid[static_cast<size_t>(row) * w + col] != 0) return kInitNoRoom;
-  if (code < 21 || code > 24) return kInitNoRoom;
-  int kind = code - 21;
+  if (!IsTreeCode(code)) return kInitNoRoom;
+  int kind = TreeKind(code);
   Placement = TreeSprites.Placement[kind];
   ReadSceneryHitRects(kTreeSections[kind], &HitRects);
   StumpMoveX = ReadDefinitionInt(kTreeSections[kind], "StumpMoveX", 0, kObjectsIni);
@@ -107,8 +107,8 @@ void CTreeItem::Update() {
 
 void CTreeItem::Render() {
   if (RenderPass != 1) return;
-  int kind = Code - 21;
-  if (kind < 0 || kind > 3) return;
+  if (!IsTreeCode(Code)) return;
+  int kind = TreeKind(Code);
   if (!SpritesChosen) {
     NormalSprite = &TreeSprites.Normal[kind];
     BurntSprite = &TreeSprites.Burned[kind];

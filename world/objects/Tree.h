@@ -27,7 +27,7 @@ class CTreeItem : public CGameObject {
   bool Explode(int x, int y) override;
   bool Burn(int left, int top, int right, int bottom) override;
 
-  int32_t Code = 0;                  // 21..24
+  int32_t Code = 0;                  // kCodeTree1 .. kCodeTree4
   std::vector<CItems*> HiddenItems;  // not owned: the game loop owns the items
   std::vector<RECT> HitRects;        // relative to the picture's centre once SpritesChosen
   int32_t State = TreeStanding;      // TreeState

@@ -9,7 +9,7 @@
 #include "world/SpriteTables.h"
 #include "world/objects/Treasures.h"
 
-const WorkerSpriteTable& CurrentWorkerSprites() { return WorkerKind == 141 ? WorkerSprites : Worker2Sprites; }
+const WorkerSpriteTable& CurrentWorkerSprites() { return WorkerKind == kCodeWorker ? WorkerSprites : Worker2Sprites; }
 
 int CWorker::Init(int col, int row, int) {
   const WorkerSpriteTable& t = CurrentWorkerSprites();

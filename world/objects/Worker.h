@@ -68,5 +68,5 @@ class CWorker : public CCharacter {
   bool HoldsClaim();
 };
 
-// The sprite table of the level's workers: the friend's pictures unless WorkerKind is 141.
+// The sprite table of the level's workers: the friend's pictures unless WorkerKind is kCodeWorker.
 const WorkerSpriteTable& CurrentWorkerSprites();
