@@ -227,7 +227,7 @@ void CGameLoop::ProcessClick(RECT rect) {
               auto* tree = static_cast<CTreeItem*>(object);
               treeHit = true;
               // Only birds still flying from an earlier hit sound along; these leaves may release new ones.
-              if (!BirdList.empty()) SoundEvents[16] = 1;
+              if (!BirdList.empty()) SoundEvents[kEventBirds] = 1;
               if (tree->State == TreeStanding) Spawn(kEffectTreeLeaves, HitPower, tree->X, tree->Y, layer, tree);
               if (HitPower > 45 && !tree->HiddenItems.empty()) {
                 CItems* item = tree->HiddenItems.front();

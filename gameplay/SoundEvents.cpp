@@ -6,12 +6,7 @@
 
 namespace {
 
-constexpr int kPriorityFlags = 16;  // 0..15; 16 only accompanies 15
-constexpr int kTreeHardFlag = 15;
-constexpr int kBirdsFlag = 16;
-constexpr int kFirstEventFlag = 18;
-constexpr int kThiefHardFlag = 21;
-constexpr int kFirstWorkerFlag = 26;
+constexpr int kPriorityFlags = kEventTreeHitHard + 1;  // the birds' flag only accompanies the hard tree hit
 
 constexpr SoundId kPrioritySounds[kPriorityFlags] = {
     kSoundHousedestruction1, kSoundHousedestruction2, kSoundHousedestruction3, kSoundHousedestruction4,
@@ -20,14 +15,16 @@ constexpr SoundId kPrioritySounds[kPriorityFlags] = {
     kSoundTreedestruction,   kSoundClickTreeEasy,     kSoundClickTreeNormal,   kSoundClickTreeHard1,
 };
 
-// Flags 18..25: thief and guard sounds.
-constexpr SoundId kCharacterSounds[8] = {
+// The thief's and the guard's flags.
+constexpr SoundId kCharacterSounds[kEventWorkerFall - kEventThiefFall] = {
     kSoundCatFall, kSoundCatClickEasy, kSoundCatClickNormal, kSoundCatClickHard,
     kSoundDogFall, kSoundDogClickEasy, kSoundDogClickNormal, kSoundDogClickHard,
 };
-// Flags 26..28 for each of the two workers.
-constexpr SoundId kVorloSounds[3] = {kSoundVorloFall, kSoundVorloClickEasy, kSoundVorloClickHard};
-constexpr SoundId kFriendSounds[3] = {kSoundFriendFall, kSoundFriendClickEasy, kSoundFriendClickHard};
+// The worker's flags, for each of the two workers.
+constexpr SoundId kVorloSounds[kSoundEventCount - kEventWorkerFall] = {kSoundVorloFall, kSoundVorloClickEasy,
+                                                                       kSoundVorloClickHard};
+constexpr SoundId kFriendSounds[kSoundEventCount - kEventWorkerFall] = {kSoundFriendFall, kSoundFriendClickEasy,
+                                                                        kSoundFriendClickHard};
 
 }  // namespace
 
@@ -35,7 +32,7 @@ int SelectPrioritySounds(SoundId out[2]) {
   for (int i = 0; i < kPriorityFlags; ++i) {
     if (!SoundEvents[i]) continue;
     out[0] = kPrioritySounds[i];
-    if (i == kTreeHardFlag && SoundEvents[kBirdsFlag]) {
+    if (i == kEventTreeHitHard && SoundEvents[kEventBirds]) {
       out[1] = kSoundClickTreeHard2;
       return 2;
     }
@@ -46,14 +43,14 @@ int SelectPrioritySounds(SoundId out[2]) {
 
 int SelectEventSounds(bool tornadoHit, SoundId out[11]) {
   int n = 0;
-  for (int i = kFirstEventFlag; i < kSoundEventCount; ++i) {
+  for (int i = kEventThiefFall; i < kSoundEventCount; ++i) {
     if (!SoundEvents[i]) continue;
-    if (i >= kFirstWorkerFlag)
-      out[n++] = (WorkerKind == kCodeWorker2 ? kFriendSounds : kVorloSounds)[i - kFirstWorkerFlag];
-    else if (i == kThiefHardFlag && tornadoHit)
+    if (i >= kEventWorkerFall)
+      out[n++] = (WorkerKind == kCodeWorker2 ? kFriendSounds : kVorloSounds)[i - kEventWorkerFall];
+    else if (i == kEventThiefHitHard && tornadoHit)
       out[n++] = kSoundCatTornado;
     else
-      out[n++] = kCharacterSounds[i - kFirstEventFlag];
+      out[n++] = kCharacterSounds[i - kEventThiefFall];
   }
   return n;
 }

@@ -48,8 +48,31 @@ extern int32_t BonusRequestKind;  // a bonus code
 extern int32_t BonusRequestCol, BonusRequestRow;
 extern int32_t BonusesPerObject;  // most bonuses one house or rock may drop
 
-// Hit and destruction sounds raised by the objects and played by the game loop, one flag per event.
-constexpr int kSoundEventCount = 29;
+// Hit and destruction sounds raised by the objects and played by the game loop, one flag per event. The
+// scenery's flags come first, in the order of which one sound wins; the characters' each play.
+enum SoundEvent : int32_t {
+  kEventHouseDestroyed1 = 0,  // .. 4, by HouseKind
+  kEventHouseHitHard1 = 5,    // .. 9, by HouseKind
+  kEventRockDestroyed = 10,
+  kEventRockHit = 11,
+  kEventTreeDestroyed = 12,
+  kEventTreeHitEasy = 13,
+  kEventTreeHitNormal = 14,
+  kEventTreeHitHard = 15,
+  kEventBirds = 16,  // birds fly up from a hard tree hit: only sounds along with it
+  kEventThiefFall = 18,
+  kEventThiefHitEasy = 19,
+  kEventThiefHitNormal = 20,
+  kEventThiefHitHard = 21,
+  kEventGuardFall = 22,
+  kEventGuardHitEasy = 23,
+  kEventGuardHitNormal = 24,
+  kEventGuardHitHard = 25,
+  kEventWorkerFall = 26,
+  kEventWorkerHitEasy = 27,
+  kEventWorkerHitHard = 28,
+  kSoundEventCount = 29
+};
 extern uint8_t SoundEvents[kSoundEventCount];
 void ClearSoundEvents();
 

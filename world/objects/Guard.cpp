@@ -243,20 +243,20 @@ bool CGuard::Hit(int left, int top, int right, int bottom, int power) {
     State = GuardState::Startled;
     StartAlert();
     if (power <= 30) {
-      SoundEvents[23] = 1;
+      SoundEvents[kEventGuardHitEasy] = 1;
       if (plat::rand() % 8 == 0) {
         TargetRandomCell();
         State = GuardState::Chase;
       }
     } else {
-      SoundEvents[24] = 1;
+      SoundEvents[kEventGuardHitNormal] = 1;
     }
   } else {
     FallAnim.Frame = 0;
     State = GuardState::Fall;
     StunTimer = 425;
-    SoundEvents[25] = 1;
-    SoundEvents[22] = 1;
+    SoundEvents[kEventGuardHitHard] = 1;
+    SoundEvents[kEventGuardFall] = 1;
   }
   Busy = true;
   return true;

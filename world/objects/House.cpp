@@ -113,7 +113,7 @@ bool CHouseItem::Hit(int left, int top, int right, int bottom, int power) {
   if ((plat::rand() % 2 != 0 || CurrentLevelIndex == 2)) RequestScoreBonus(*this, Col, Row);
   Busy = true;
   int kind = HouseKind(Code);
-  SoundEvents[State == HouseStanding ? kind : 5 + kind] = 1;
+  SoundEvents[(State == HouseStanding ? kEventHouseDestroyed1 : kEventHouseHitHard1) + kind] = 1;
   return true;
 }
 

@@ -74,7 +74,7 @@ bool CRockItem::Hit(int left, int top, int right, int bottom, int power) {
   if (!TouchesHitRect(HitRects, click)) return false;
   if (power >= 63 && plat::rand() % 2 != 0) RequestScoreBonus(*this, Col, Row);
   Busy = true;
-  if (!SoundEvents[10]) SoundEvents[11] = 1;
+  if (!SoundEvents[kEventRockDestroyed]) SoundEvents[kEventRockHit] = 1;
   return true;
 }
 
@@ -92,7 +92,7 @@ bool CRockItem::Explode(int x, int y) {
   if (!inner && !(d > BlastInnerRadius && d < BlastOuterRadius)) return false;
   if (inner) {
     Blasted = 1;
-    SoundEvents[10] = 1;
+    SoundEvents[kEventRockDestroyed] = 1;
   }
   StrikeAtFullPower(*this);
   return true;

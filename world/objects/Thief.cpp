@@ -314,7 +314,7 @@ void CThief::FlyOff() {
   FlyAngle = 4.3;
   State = ThiefState::FlyOut;
   FlyAnim.Frame = 0;
-  SoundEvents[21] = 1;
+  SoundEvents[kEventThiefHitHard] = 1;
 }
 
 bool CThief::Hit(int left, int top, int right, int bottom, int power) {
@@ -339,7 +339,7 @@ bool CThief::Hit(int left, int top, int right, int bottom, int power) {
     Flying = 0;
     if (power <= 15) {
       if (State != ThiefState::Attention) {
-        SoundEvents[19] = 1;
+        SoundEvents[kEventThiefHitEasy] = 1;
         State = ThiefState::Attention;
         POINT target{TargetCol, TargetRow};
         const TreasureBar* bar = Pile ? Pile->Bar(BarIndex) : nullptr;
@@ -359,8 +359,8 @@ bool CThief::Hit(int left, int top, int right, int bottom, int power) {
       State = ThiefState::Fall;
       FallAnim.Frame = 0;
       StunTimer = 255;
-      SoundEvents[20] = 1;
-      SoundEvents[18] = 1;
+      SoundEvents[kEventThiefHitNormal] = 1;
+      SoundEvents[kEventThiefFall] = 1;
     } else {
       TakeSoundArmed = 1;
       FlyOff();

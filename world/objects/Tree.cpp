@@ -153,7 +153,8 @@ bool CTreeItem::Hit(int left, int top, int right, int bottom, int power) {
   SwayPower = power;
   if (SoundCooldown != 0) return false;
   SoundCooldown = 115;
-  if (!SoundEvents[12]) SoundEvents[power < 30 ? 13 : power < 62 ? 14 : 15] = 1;
+  if (!SoundEvents[kEventTreeDestroyed])
+    SoundEvents[power < 30 ? kEventTreeHitEasy : power < 62 ? kEventTreeHitNormal : kEventTreeHitHard] = 1;
   return true;
 }
 
@@ -170,7 +171,7 @@ bool CTreeItem::Explode(int x, int y) {
     FallSpeed = 16;
     FallTime = 0;
     FallY = Y;
-    SoundEvents[12] = 1;
+    SoundEvents[kEventTreeDestroyed] = 1;
     return true;
   }
   if (d > BlastInnerRadius && d < BlastOuterRadius) {
@@ -184,6 +185,6 @@ bool CTreeItem::Burn(int left, int top, int right, int bottom) {
   if (State == TreeBurning || State == TreeBurnt || State == TreeStump) return false;
   if (!TouchesHitRect(HitRects, SceneryClickRect(*this, left, top, right, bottom))) return false;
   State = TreeBurning;
-  SoundEvents[12] = 1;
+  SoundEvents[kEventTreeDestroyed] = 1;
   return true;
 }

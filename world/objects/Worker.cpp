@@ -219,11 +219,11 @@ bool CWorker::Hit(int left, int top, int right, int bottom, int power) {
     StunTimer = 425;
     State = WorkerState::Fall;
     Path.clear();
-    SoundEvents[28] = 1;
-    SoundEvents[26] = 1;
+    SoundEvents[kEventWorkerHitHard] = 1;
+    SoundEvents[kEventWorkerFall] = 1;
   } else {
     State = WorkerState::Recoil;
-    SoundEvents[27] = 1;
+    SoundEvents[kEventWorkerHitEasy] = 1;
     if (plat::rand() % 8 == 0) {
       TargetRandomCell();
       State = WorkerState::Walk;

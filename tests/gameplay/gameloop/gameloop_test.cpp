@@ -523,15 +523,15 @@ TEST_F(GameLoopTest, OneFrameWithABombAndAClickPlaysItsSoundsInTheFramesOrder) {
   auto* house = Add(new ProbeHouse(5));
   house->acceptHit = false;
   house->acceptBlast = true;
-  house->onBlast = [] { SoundEvents[2] = 1; };  // house kind 3 destroyed
+  house->onBlast = [] { SoundEvents[kEventHouseDestroyed1 + 2] = 1; };  // house kind 3 destroyed
   auto* tree = Add(new ProbeTree(40));
-  tree->onHit = [] { SoundEvents[15] = 1; };  // a hard hit
+  tree->onHit = [] { SoundEvents[kEventTreeHitHard] = 1; };  // a hard hit
   auto* lake = Add(new ProbeLake(30));
   lake->acceptBlast = true;
   auto* thief = Add(new ProbeThief(20));
   thief->acceptBlast = true;
-  thief->onBlast = [] { SoundEvents[18] = 1; };  // falls
-  thief->onHit = [] { SoundEvents[21] = 1; };    // a hard hit
+  thief->onBlast = [] { SoundEvents[kEventThiefFall] = 1; };   // falls
+  thief->onHit = [] { SoundEvents[kEventThiefHitHard] = 1; };  // a hard hit
   loop_->Cursor.BombRequest = 1;
   HitPower = 50;
   FrameStep = UiStep = 1.0;
@@ -554,9 +554,9 @@ TEST_F(GameLoopTest, TheBirdsCompanionSoundNeedsBirdsFromAnEarlierClick) {
   BirdCooldown = 0;
   Click(63);
   ASSERT_FALSE(BirdList.empty()) << "this click released the birds";
-  EXPECT_EQ(SoundEvents[16], 0);
+  EXPECT_EQ(SoundEvents[kEventBirds], 0);
   Click(63);
-  EXPECT_EQ(SoundEvents[16], 1) << "they still fly at the next click";
+  EXPECT_EQ(SoundEvents[kEventBirds], 1) << "they still fly at the next click";
 }
 
 TEST_F(GameLoopTest, StrongClicksInARowAndCrowdsOfThievesEarnCombos) {

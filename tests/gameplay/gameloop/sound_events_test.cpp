@@ -31,13 +31,14 @@ TEST(SoundEventsTest, TheFirstRaisedSceneryFlagIsTheOnlyOneHeard) {
   };
   const Case cases[] = {
       {{}, {}},
-      {{5, 15}, {kSoundClickHouseHard1}},   // house hard beats tree hard
-      {{2, 5}, {kSoundHousedestruction3}},  // destroyed kind 3 beats kind 1 hit hard
-      {{15, 16}, {kSoundClickTreeHard1, kSoundClickTreeHard2}},
-      {{16}, {}},                           // the birds' companion never plays alone
-      {{14, 16}, {kSoundClickTreeNormal}},  // nor with another tree sound
-      {{10, 11, 12}, {kSoundRockdestruction}},
-      {{17, 18}, {}},  // character flags are not scenery
+      {{kEventHouseHitHard1, kEventTreeHitHard}, {kSoundClickHouseHard1}},  // house hard beats tree hard
+      {{kEventHouseDestroyed1 + 2, kEventHouseHitHard1},
+       {kSoundHousedestruction3}},  // destroyed kind 3 beats kind 1 hit hard
+      {{kEventTreeHitHard, kEventBirds}, {kSoundClickTreeHard1, kSoundClickTreeHard2}},
+      {{kEventBirds}, {}},                                            // the birds' companion never plays alone
+      {{kEventTreeHitNormal, kEventBirds}, {kSoundClickTreeNormal}},  // nor with another tree sound
+      {{kEventRockDestroyed, kEventRockHit, kEventTreeDestroyed}, {kSoundRockdestruction}},
+      {{17, kEventThiefFall}, {}},  // neither the unused flag nor a character flag is scenery
   };
   for (const Case& c : cases) {
     Raise(c.flags);
@@ -46,25 +47,25 @@ TEST(SoundEventsTest, TheFirstRaisedSceneryFlagIsTheOnlyOneHeard) {
 }
 
 TEST(SoundEventsTest, EveryRaisedCharacterFlagPlaysOnceInFlagOrder) {
-  WorkerKind = 141;
-  Raise({28, 18, 21, 25, 10});
+  WorkerKind = kCodeWorker;
+  Raise({kEventWorkerHitHard, kEventThiefFall, kEventThiefHitHard, kEventGuardHitHard, kEventRockDestroyed});
   EXPECT_EQ(Events(false),
             (std::vector<SoundId>{kSoundCatFall, kSoundCatClickHard, kSoundDogClickHard, kSoundVorloClickHard}));
   // Under a tornado the thief's hard hit has its own sound; the other thief sounds do not change.
   EXPECT_EQ(Events(true),
             (std::vector<SoundId>{kSoundCatFall, kSoundCatTornado, kSoundDogClickHard, kSoundVorloClickHard}));
-  Raise({19, 20, 22, 23, 24});
+  Raise({kEventThiefHitEasy, kEventThiefHitNormal, kEventGuardFall, kEventGuardHitEasy, kEventGuardHitNormal});
   EXPECT_EQ(Events(true), (std::vector<SoundId>{kSoundCatClickEasy, kSoundCatClickNormal, kSoundDogFall,
                                                 kSoundDogClickEasy, kSoundDogClickNormal}));
 }
 
 TEST(SoundEventsTest, WorkerSoundsFollowTheLevelsWorkerKind) {
-  Raise({26, 27, 28});
-  WorkerKind = 141;
+  Raise({kEventWorkerFall, kEventWorkerHitEasy, kEventWorkerHitHard});
+  WorkerKind = kCodeWorker;
   EXPECT_EQ(Events(false), (std::vector<SoundId>{kSoundVorloFall, kSoundVorloClickEasy, kSoundVorloClickHard}));
-  WorkerKind = 142;
+  WorkerKind = kCodeWorker2;
   EXPECT_EQ(Events(false), (std::vector<SoundId>{kSoundFriendFall, kSoundFriendClickEasy, kSoundFriendClickHard}));
-  WorkerKind = 141;
+  WorkerKind = kCodeWorker;
   ClearSoundEvents();
 }
 

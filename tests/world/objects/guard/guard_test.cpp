@@ -71,9 +71,11 @@ TEST_F(GuardTest, ClickPowerStartlesOrKnocksDown) {
     GuardState state;
     std::set<int> sounds;
   };
-  for (const Case& c : {Case{0, GuardState::Startled, {23}}, Case{30, GuardState::Startled, {23}},
-                        Case{31, GuardState::Startled, {24}}, Case{40, GuardState::Startled, {24}},
-                        Case{41, GuardState::Fall, {22, 25}}, Case{63, GuardState::Fall, {22, 25}}}) {
+  for (const Case& c :
+       {Case{0, GuardState::Startled, {kEventGuardHitEasy}}, Case{30, GuardState::Startled, {kEventGuardHitEasy}},
+        Case{31, GuardState::Startled, {kEventGuardHitNormal}}, Case{40, GuardState::Startled, {kEventGuardHitNormal}},
+        Case{41, GuardState::Fall, {kEventGuardFall, kEventGuardHitHard}},
+        Case{63, GuardState::Fall, {kEventGuardFall, kEventGuardHitHard}}}) {
     plat::srand(3);  // this seed draws no one-in-eight run for the first click
     ClearSoundEvents();
     CGuard g;

@@ -55,8 +55,8 @@ TEST_F(HouseTest, StrongHitsKnockItDownAndSoundByKindAndState) {
   EXPECT_FALSE(Click(house, 45));
   EXPECT_FALSE(Click(house, 63, 60));  // beside the picture
   EXPECT_TRUE(Click(house, 46));
-  EXPECT_EQ(SoundEvents[1], 1);    // housedestruction2
-  EXPECT_FALSE(Click(house, 63));  // bouncing
+  EXPECT_EQ(SoundEvents[kEventHouseDestroyed1 + 1], 1);  // housedestruction2
+  EXPECT_FALSE(Click(house, 63));                        // bouncing
 
   // First bounce of 40 px; its end starts the collapse, which ends about 14.2 ticks later.
   double highest = 0;
@@ -73,13 +73,13 @@ TEST_F(HouseTest, StrongHitsKnockItDownAndSoundByKindAndState) {
   SettleBounce(house);
 
   ClearSoundEvents();
-  EXPECT_TRUE(Click(house, 46));  // a ruin still bounces and sounds
-  EXPECT_EQ(SoundEvents[6], 1);   // click_house_hard2
-  EXPECT_EQ(SoundEvents[1], 0);
+  EXPECT_TRUE(Click(house, 46));                       // a ruin still bounces and sounds
+  EXPECT_EQ(SoundEvents[kEventHouseHitHard1 + 1], 1);  // click_house_hard2
+  EXPECT_EQ(SoundEvents[kEventHouseDestroyed1 + 1], 0);
 
   ClearSoundEvents();
   EXPECT_TRUE(Click(mirrored, 63));
-  EXPECT_EQ(SoundEvents[1], 1);  // the mirrored house sounds like its own kind
+  EXPECT_EQ(SoundEvents[kEventHouseDestroyed1 + 1], 1);  // the mirrored house sounds like its own kind
 }
 
 TEST_F(HouseTest, BonusRequestsDifferInKindAndStopAtTheLimit) {
@@ -132,7 +132,7 @@ TEST_F(HouseTest, ABlastReachesOnlyInsideTheInnerRadiusEvenWhenTheHitIsRefused) 
   EXPECT_TRUE(house.Busy);
   ClearSoundEvents();
   EXPECT_TRUE(house.Explode(x, y));  // bouncing: its hit is refused, the blast still counts
-  EXPECT_EQ(SoundEvents[0], 0);
+  EXPECT_EQ(SoundEvents[kEventHouseDestroyed1], 0);
 }
 
 TEST_F(HouseTest, TheCollapseCrossFadesFromThePictureToTheRuinAboveTheBounce) {

@@ -50,7 +50,7 @@ TEST_F(RockTest, OnlyFullPowerHitsMayAskForABonus) {
     BonusRequest = 0;
     ClearSoundEvents();
     ASSERT_TRUE(Click(62));
-    EXPECT_EQ(SoundEvents[11], 1);
+    EXPECT_EQ(SoundEvents[kEventRockHit], 1);
     EXPECT_FALSE(Click(63));  // bouncing
     requests62 += BonusRequest;
     Settle();
@@ -103,8 +103,8 @@ TEST_F(RockTest, OnlyABlastInsideTheInnerRadiusCrumblesIt) {
   ClearSoundEvents();
   EXPECT_TRUE(rock.Explode(x + 200, y));
   EXPECT_TRUE(rock.Busy);
-  EXPECT_EQ(SoundEvents[10], 0);
-  EXPECT_EQ(SoundEvents[11], 1);
+  EXPECT_EQ(SoundEvents[kEventRockDestroyed], 0);
+  EXPECT_EQ(SoundEvents[kEventRockHit], 1);
   Step(rock, 500);
   EXPECT_EQ(rock.State, RockStanding);
   EXPECT_FALSE(rock.Blasted);
@@ -112,8 +112,8 @@ TEST_F(RockTest, OnlyABlastInsideTheInnerRadiusCrumblesIt) {
   ClearSoundEvents();
   EXPECT_TRUE(rock.Explode(x + 100, y));
   EXPECT_TRUE(rock.Blasted);
-  EXPECT_EQ(SoundEvents[10], 1);
-  EXPECT_EQ(SoundEvents[11], 0);  // the destruction sound replaces the click
+  EXPECT_EQ(SoundEvents[kEventRockDestroyed], 1);
+  EXPECT_EQ(SoundEvents[kEventRockHit], 0);  // the destruction sound replaces the click
   StepUntil(rock, [&] { return rock.Collapsing && rock.Blasted && rock.FadeAlpha < 255; });
   int crumble = StepUntil(rock, [&] { return rock.State == RockRuined; });
   EXPECT_EQ(crumble, 15);  // below 0 on the 16th step of 17 (255 / 17 = 15 reaches 0 exactly)

@@ -178,8 +178,12 @@ TEST_F(ThiefTest, HitPowerStartlesKnocksDownOrThrowsOff) {
     std::set<int> sounds;
   };
   const Case cases[] = {
-      {0, ThiefState::Attention, {19}}, {15, ThiefState::Attention, {19}}, {16, ThiefState::Fall, {18, 20}},
-      {45, ThiefState::Fall, {18, 20}}, {46, ThiefState::FlyOut, {21}},    {63, ThiefState::FlyOut, {21}},
+      {0, ThiefState::Attention, {kEventThiefHitEasy}},
+      {15, ThiefState::Attention, {kEventThiefHitEasy}},
+      {16, ThiefState::Fall, {kEventThiefFall, kEventThiefHitNormal}},
+      {45, ThiefState::Fall, {kEventThiefFall, kEventThiefHitNormal}},
+      {46, ThiefState::FlyOut, {kEventThiefHitHard}},
+      {63, ThiefState::FlyOut, {kEventThiefHitHard}},
   };
   for (const Case& c : cases) {
     ClearSoundEvents();

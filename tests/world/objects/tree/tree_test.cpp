@@ -101,14 +101,15 @@ TEST_F(TreeTest, InitPlacesTheTreeAndRefusesCellsOutsideOrTaken) {
 TEST_F(TreeTest, ClickSoundFollowsThePowerAndRestsForAWhile) {
   struct Case {
     int power, event;
-  } cases[] = {{29, 13}, {30, 14}, {61, 14}, {62, 15}};
+  } cases[] = {{29, kEventTreeHitEasy}, {30, kEventTreeHitNormal}, {61, kEventTreeHitNormal}, {62, kEventTreeHitHard}};
   int col = 10;
   for (const Case& c : cases) {
     CTreeItem tree;
     Plant(tree, col += 5, 30);
     ClearSoundEvents();
     Click(tree, c.power, true);
-    for (int e = 13; e <= 15; ++e) EXPECT_EQ(SoundEvents[e], e == c.event ? 1 : 0) << "power " << c.power;
+    for (int e = kEventTreeHitEasy; e <= kEventTreeHitHard; ++e)
+      EXPECT_EQ(SoundEvents[e], e == c.event ? 1 : 0) << "power " << c.power;
   }
 
   CTreeItem tree;
@@ -122,7 +123,7 @@ TEST_F(TreeTest, ClickSoundFollowsThePowerAndRestsForAWhile) {
   ClearSoundEvents();
   Click(tree, 50, false);  // within 115 ticks: it sways again, silently
   EXPECT_TRUE(tree.Busy);
-  EXPECT_EQ(SoundEvents[14], 0);
+  EXPECT_EQ(SoundEvents[kEventTreeHitNormal], 0);
 }
 
 TEST_F(TreeTest, APowerlessClickLeavesTheCrownStill) {
@@ -155,11 +156,11 @@ TEST_F(TreeTest, OnlyTheInnerBlastFellsTheTreeAndItsSoundWins) {
   ClearSoundEvents();
   EXPECT_TRUE(close.Explode(cx + 149, cy));
   EXPECT_EQ(close.State, TreeFalling);
-  EXPECT_EQ(SoundEvents[12], 1);
+  EXPECT_EQ(SoundEvents[kEventTreeDestroyed], 1);
   Plant(ring, 60, 40);
   Click(ring, 62, true);
-  EXPECT_EQ(SoundEvents[15], 0);        // the fall sound of the same frame wins
-  EXPECT_FALSE(close.Explode(cx, cy));  // only a standing tree
+  EXPECT_EQ(SoundEvents[kEventTreeHitHard], 0);  // the fall sound of the same frame wins
+  EXPECT_FALSE(close.Explode(cx, cy));           // only a standing tree
 
   double startY = close.FallY;
   int ticks = StepUntil(close, [&] { return close.State != TreeFalling; });
@@ -176,7 +177,7 @@ TEST_F(TreeTest, BurningFadesIntoTheBurntTreeAndLosesTheHiddenItems) {
   RECT r = ClickAt(tree);
   EXPECT_FALSE(tree.Burn(r.left + 500, r.top, r.right + 500, r.bottom));
   EXPECT_TRUE(tree.Burn(r.left, r.top, r.right, r.bottom));
-  EXPECT_EQ(SoundEvents[12], 1);
+  EXPECT_EQ(SoundEvents[kEventTreeDestroyed], 1);
   EXPECT_FALSE(tree.Burn(r.left, r.top, r.right, r.bottom));  // already burning
   Step(tree, 22);
   EXPECT_EQ(tree.BurntAlpha, 255);

@@ -119,7 +119,7 @@ TEST_F(WorkerTest, AHardClickWhileCarryingDropsTheBarAndItComesBackForIt) {
   ASSERT_TRUE(HitAt(w, 41));
   EXPECT_EQ(w.State, WorkerState::Fall);
   EXPECT_EQ(w.StunTimer, 425);
-  EXPECT_EQ(SoundEvents[26] + SoundEvents[28], 2);
+  EXPECT_EQ(SoundEvents[kEventWorkerFall] + SoundEvents[kEventWorkerHitHard], 2);
   const TreasureBar& bar = pile_.Bars[0];
   EXPECT_EQ(bar.OnMap, 1);
   EXPECT_EQ(bar.ClaimedByWorker, 1) << "it keeps its claim";
@@ -164,8 +164,8 @@ TEST_F(WorkerTest, AWeakClickMakesItRecoilAndGiveUpAClaimItWasWalkingTo) {
   plat::srand(3);
   ClearSoundEvents();
   ASSERT_TRUE(HitAt(w, 40));
-  EXPECT_EQ(SoundEvents[27], 1);
-  EXPECT_EQ(SoundEvents[26] + SoundEvents[28], 0);
+  EXPECT_EQ(SoundEvents[kEventWorkerHitEasy], 1);
+  EXPECT_EQ(SoundEvents[kEventWorkerFall] + SoundEvents[kEventWorkerHitHard], 0);
   EXPECT_EQ(pile_.Bars[0].ClaimedByWorker, 0);
   EXPECT_EQ(w.ReturnToBar, 0);
   if (w.State == WorkerState::Recoil) {
