@@ -13,6 +13,7 @@
 #include "gameplay/InitGame.h"
 #include "imagelib/SystemFont.h"
 #include "platform/ini/ini.h"
+#include "world/GameShared.h"
 #include "world/Level.h"
 #include "world/LevelGlobals.h"
 #include "world/SpriteTables.h"
@@ -36,15 +37,6 @@ RECT Shifted(RECT r, int32_t dy) { return RECT{r.left, r.top + dy, r.right, r.bo
 // Touching edges count as an overlap.
 bool Overlaps(const RECT& a, const RECT& b) {
   return a.top <= b.bottom && a.bottom >= b.top && a.left <= b.right && a.right >= b.left;
-}
-
-// Item tools in item-slot order, the order of LevelItemCounts and the item sprite tables.
-constexpr int32_t kItemTools[10] = {111, 115, 113, 116, 117, 118, 119, 120, 121, 122};
-
-int ItemSlotOfTool(int tool) {
-  for (int i = 0; i < 10; ++i)
-    if (kItemTools[i] == tool) return i;
-  return -1;
 }
 
 // A double countdown shown as whole seconds; a value no field can hold shows as the nearest one that can.
@@ -207,11 +199,13 @@ int CEditor::Init(int, int, int) {
   pairs.emplace_back(&GrassPicture, "grass");
   pairs.emplace_back(&GroundPicture, "ground");
   numbered(GrassItemPictures, 5, "grassitem");
-  // Item pictures are kept in item-slot order but loaded in the panel's order.
-  constexpr int kItemLoadOrder[10] = {0, 2, 1, 3, 4, 5, 6, 7, 8, 9};
-  constexpr const char* kItemNames[10] = {"bomb",    "pump", "torch",   "box",     "hammer",
-                                          "tornado", "bell", "whistle", "speaker", "flute"};
-  for (int slot : kItemLoadOrder) pairs.emplace_back(&ItemPictures[slot], kItemNames[slot]);
+  // Item pictures are kept in item-slot order but loaded in the item row's order, the flute last.
+  static constexpr ItemSlot kItemLoadOrder[kItemSlots] = {kSlotBomb,    kSlotTorch,   kSlotPump, kSlotBox,
+                                                          kSlotHammer,  kSlotTornado, kSlotBell, kSlotWhistle,
+                                                          kSlotSpeaker, kSlotFlute};
+  static constexpr const char* kItemNames[kItemSlots] = {"bomb",    "pump", "torch",   "box",     "hammer",
+                                                         "tornado", "bell", "whistle", "speaker", "flute"};
+  for (ItemSlot slot : kItemLoadOrder) pairs.emplace_back(&ItemPictures[slot], kItemNames[slot]);
   pairs.emplace_back(&SelectPicture, "select");
   for (const auto& [pictures, name] : pairs)
     if (!loadPair(pictures, name)) return E_FAIL;
@@ -231,26 +225,29 @@ int CEditor::Init(int, int, int) {
   };
   button(18, 18, &UpPicture, &DownPicture, 0, EditorButtonKind::TogglePanelSide);
   button(52, 18, &World1Picture, &World2Picture, 0, EditorButtonKind::ToggleWorld);
-  tool(86, 18, LakePicture, 71);
-  for (int i = 0; i < 5; ++i) tool(122 + 34 * i, 18, HousePictures[i], 31 + i, 36 + i);
-  for (int i = 0; i < 4; ++i) tool(294 + 34 * i, 18, TreePictures[i], 21 + i);
-  for (int i = 0; i < 6; ++i) tool(432 + 34 * i, 18, FencePictures[i], 81 + i);
-  for (int i = 0; i < 3; ++i) tool(638 + 34 * i, 18, RockPictures[i], 61 + i);
-  tool(742, 18, GoldPicture, 101);
-  tool(776, 18, SilverPicture, 102);
+  tool(86, 18, LakePicture, kCodeLake1);
+  for (int i = 0; i < 5; ++i) tool(122 + 34 * i, 18, HousePictures[i], kCodeHouse1 + i, kCodeHouse1R + i);
+  for (int i = 0; i < 4; ++i) tool(294 + 34 * i, 18, TreePictures[i], kCodeTree1 + i);
+  for (int i = 0; i < 6; ++i) tool(432 + 34 * i, 18, FencePictures[i], kCodeFence1 + i);
+  for (int i = 0; i < 3; ++i) tool(638 + 34 * i, 18, RockPictures[i], kCodeRock1 + i);
+  tool(742, 18, GoldPicture, kCodeGoldPile);
+  tool(776, 18, SilverPicture, kCodeSilverPile);
   button(18, 52, &SelectPicture.Off, &SelectPicture.On, 0, EditorButtonKind::ToggleSelectMode);
-  tool(52, 52, GrassPicture, 1);
-  tool(86, 52, GroundPicture, 2);
-  for (int i = 0; i < 5; ++i) tool(122 + 34 * i, 52, GrassItemPictures[i], 11 + i);
-  tool(494, 110, WorkerPicture, 141);
-  tool(528, 110, Worker2Picture, 142);
-  tool(562, 110, GuardPicture, 151);
-  tool(298, 74, ItemPictures[9], 122);
-  tool(350, 74, ItemPictures[0], 111);
-  tool(402, 74, ItemPictures[2], 113);
-  // pump, box, hammer, tornado, bell, whistle, speaker: tools 115 .. 121.
-  const int row74[7] = {1, 3, 4, 5, 6, 7, 8};
-  for (int i = 0; i < 7; ++i) tool(456 + 54 * i, 74, ItemPictures[row74[i]], 115 + i);
+  tool(52, 52, GrassPicture, kToolGrass);
+  tool(86, 52, GroundPicture, kToolGround);
+  for (int i = 0; i < 5; ++i) tool(122 + 34 * i, 52, GrassItemPictures[i], kCodeGrassItem1 + i);
+  tool(494, 110, WorkerPicture, kCodeWorker);
+  tool(528, 110, Worker2Picture, kCodeWorker2);
+  tool(562, 110, GuardPicture, kCodeGuard);
+  // The item row, left to right.
+  struct ItemTool {
+    int X;
+    ItemSlot Slot;
+  };
+  static constexpr ItemTool kItemRow[kItemSlots] = {
+      {298, kSlotFlute},  {350, kSlotBomb},    {402, kSlotTorch}, {456, kSlotPump},    {510, kSlotBox},
+      {564, kSlotHammer}, {618, kSlotTornado}, {672, kSlotBell},  {726, kSlotWhistle}, {780, kSlotSpeaker}};
+  for (const ItemTool& t : kItemRow) tool(t.X, 74, ItemPictures[t.Slot], kItemSlotCodes[t.Slot]);
   button(780, 110, &ExitPicture.Off, &ExitPicture.On, 0, EditorButtonKind::ExitEditor);
 
   struct FieldDef {
@@ -355,31 +352,31 @@ void CEditor::DrawGhost() {
     DrawAnimatedSprite(sheet, anim, CursorX + p.MoveX - 6, CursorY + p.MoveY - 16, advance ? FrameStep : 0.0, true,
                        advance, -1, false, true, true, kGhostColour);
   };
-  if (tool >= 21 && tool <= 24) {
-    picture(TreeSprites.Normal[tool - 21], TreeSprites.Placement[tool - 21]);
-  } else if (tool >= 31 && tool <= 35) {
-    picture(HouseSprites.Normal[tool - 31], HouseSprites.Placement[tool - 31]);
-  } else if (tool >= 36 && tool <= 40) {
-    picture(HouseSprites.Mirrored[tool - 36], HouseSprites.MirroredPlacement[tool - 36]);
-  } else if (tool >= 61 && tool <= 63) {
-    picture(RockSprites.Normal[tool - 61], RockSprites.Placement[tool - 61]);
-  } else if (tool == 71) {
+  if (IsTreeCode(tool)) {
+    picture(TreeSprites.Normal[TreeKind(tool)], TreeSprites.Placement[TreeKind(tool)]);
+  } else if (IsMirroredHouseCode(tool)) {
+    picture(HouseSprites.Mirrored[HouseKind(tool)], HouseSprites.MirroredPlacement[HouseKind(tool)]);
+  } else if (IsHouseCode(tool)) {
+    picture(HouseSprites.Normal[HouseKind(tool)], HouseSprites.Placement[HouseKind(tool)]);
+  } else if (IsRockCode(tool)) {
+    picture(RockSprites.Normal[RockKind(tool)], RockSprites.Placement[RockKind(tool)]);
+  } else if (tool == kCodeLake1) {
     animated(LakeSprites.Lake[0], &LakeSprites.LakeAnim[0], LakeSprites.Placement[0], true);
-  } else if (tool >= 81 && tool <= 86) {
-    picture(FenceSprites[tool - 81], FencePlacement[tool - 81]);
-  } else if (tool == 101) {
+  } else if (IsFenceCode(tool)) {
+    picture(FenceSprites[FenceKind(tool)], FencePlacement[FenceKind(tool)]);
+  } else if (tool == kCodeGoldPile) {
     TreasureSprites.GoldBarAnim.Frame = 3;
     animated(TreasureSprites.GoldBars, &TreasureSprites.GoldBarAnim, TreasureSprites.GoldBarPlacement, true);
-  } else if (tool == 102) {
+  } else if (tool == kCodeSilverPile) {
     TreasureSprites.SilverBarAnim.Frame = 3;
     animated(TreasureSprites.SilverBars, &TreasureSprites.SilverBarAnim, TreasureSprites.SilverBarPlacement, true);
-  } else if (tool == 141) {
+  } else if (tool == kCodeWorker) {
     animated(WorkerSprites.Stand[0], &WorkerSprites.StandAnim, WorkerSprites.Placement, false);
-  } else if (tool == 142) {
+  } else if (tool == kCodeWorker2) {
     animated(Worker2Sprites.Stand[0], &Worker2Sprites.StandAnim, Worker2Sprites.Placement, false);
-  } else if (tool == 151) {
+  } else if (tool == kCodeGuard) {
     animated(GuardSprites.Stand[0], &GuardSprites.StandAnim, GuardSprites.Placement, false);
-  } else if (int slot = ItemSlotOfTool(tool); slot >= 0) {
+  } else if (int slot = SlotOfItemCode(tool); slot >= 0) {
     ItemSpriteTable* t = ItemSpriteTables[slot];
     animated(t->InMap, &t->InMapAnim, t->Placement, false);
   }

@@ -12,12 +12,15 @@
 #include "platform/input/dinput.h"
 #include "platform/wintypes.h"
 #include "world/GameObject.h"
+#include "world/LevelObjectCode.h"
 
 class CInitGame;
 
-// Tools are level object codes; these two exist only as tools.
-constexpr int32_t kToolSelect = 254;
-constexpr int32_t kToolErase = 255;
+// Tools are level object codes, but for the two ground kinds.
+constexpr int32_t kToolGrass = 1;
+constexpr int32_t kToolGround = 2;
+constexpr int32_t kToolSelect = kCodeSelect;
+constexpr int32_t kToolErase = kCodeErase;
 
 // The panel: 128 px high, at screen row 0 or row 472.
 constexpr int32_t kPanelHeight = 128;
@@ -27,7 +30,7 @@ constexpr int kEditorButtonCount = 45;
 constexpr int kEditorFieldCount = 18;
 constexpr int kPanelStripCount = 7;
 
-// While set, the house buttons choose the mirrored houses 36..40. The window procedure toggles it (key R).
+// While set, the house buttons choose the mirrored houses. The window procedure toggles it (key R).
 extern uint8_t EditorMirrorHouses;
 // The object code of the cell picked in select mode.
 extern int32_t EditorSelectedCode;

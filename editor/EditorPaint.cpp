@@ -32,8 +32,8 @@ uint16_t& ObjectAt(int col, int row) {
 }
 
 void CopyTemplate(int slot, int kind) {
-  if (kind == 101) TreasureSlotSprites[slot] = TreasureSprites.GoldBarAnim;
-  if (kind == 102) TreasureSlotSprites[slot] = TreasureSprites.SilverBarAnim;
+  if (kind == kCodeGoldPile) TreasureSlotSprites[slot] = TreasureSprites.GoldBarAnim;
+  if (kind == kCodeSilverPile) TreasureSlotSprites[slot] = TreasureSprites.SilverBarAnim;
 }
 
 }  // namespace
@@ -51,7 +51,8 @@ void CEditor::Update() {
   LeftHeld = Down(Mouse, 0) ? 1 : 0;
 
   // The right button erases while held, or paints the other ground kind with a ground tool.
-  if (Down(Mouse, 1)) PaintTool(CursorX, CursorY, Tool == 1 ? 2 : Tool == 2 ? 1 : kToolErase);
+  if (Down(Mouse, 1))
+    PaintTool(CursorX, CursorY, Tool == kToolGrass ? kToolGround : Tool == kToolGround ? kToolGrass : kToolErase);
 
   if (!(Down(PrevMouse, 0) && !Down(Mouse, 0))) return;
   if (CursorOverPanel()) {
@@ -66,7 +67,7 @@ void CEditor::Update() {
     EditorSelectedCol = col;
     EditorSelectedRow = row;
     EditorSelectedCode = code;
-    if (code == 101 || code == 102) Fields[0].Value = GetTreasureCount(col, row);
+    if (IsTreasureCode(code)) Fields[0].Value = GetTreasureCount(col, row);
     return;
   }
   PaintTool(CursorX, CursorY, Tool);
@@ -97,7 +98,7 @@ bool CEditor::PanelClick(int x, int y) {
     switch (i) {
       case 0:
         // Free slots are left alone: they all sit at cell (0, 0), and a value would make them piles.
-        if (EditorSelectMode && (EditorSelectedCode == 101 || EditorSelectedCode == 102))
+        if (EditorSelectMode && IsTreasureCode(EditorSelectedCode))
           for (int s = 0; s < 10; ++s)
             if (LevelTreasureTable.Values[s] != 0 && LevelTreasureTable.Cells[s][0] == EditorSelectedCol &&
                 LevelTreasureTable.Cells[s][1] == EditorSelectedRow)
@@ -141,7 +142,7 @@ void CEditor::PaintTool(int x, int y, int tool) {
   const double px = static_cast<double>(x) + cx, py = static_cast<double>(y) + cy;
   const int col = ScreenToCellCol(px, py), row = ScreenToCellRow(px, py);
 
-  if (tool == 1 || tool == 2) {
+  if (tool == kToolGrass || tool == kToolGround) {
     const int n = GroundGridSize;
     const int gc = ScreenToGroundCol(px, py), gr = ScreenToGroundRow(px, py);
     const bool wholeCell = ScreenToGroundCol(px - 32, py) == gc && ScreenToGroundCol(px + 32, py) == gc &&
@@ -166,14 +167,14 @@ void CEditor::PaintTool(int x, int y, int tool) {
         cc = gc;
       }
       if (pCornerMap && cr >= 0 && cc >= 0 && cr < n - 1 && cc < n - 1)
-        pCornerMap[static_cast<size_t>(cr) * (n - 1) + cc] = tool == 1 ? 0 : 1;
+        pCornerMap[static_cast<size_t>(cr) * (n - 1) + cc] = tool == kToolGrass ? 0 : 1;
     }
     GroundChanged = 1;
     return;
   }
 
   if (!InObjectGrid(col, row)) return;
-  if (tool == 101 || tool == 102) {
+  if (IsTreasureCode(tool)) {
     if (AddTreasureSlot(col, row, tool, 4)) ObjectAt(col, row) = static_cast<uint16_t>(tool);
   } else if (tool == kToolErase) {
     RemoveTreasureSlot(col, row);

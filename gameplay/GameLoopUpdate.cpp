@@ -83,17 +83,17 @@ void CGameLoop::MarkOtherCharacters(const CGameObject* self) {
     switch (other->TypeId) {
       case ObjectType::Thief: {
         auto* t = static_cast<const CThief*>(other);
-        MarkCharacterFootprint(131, t->CellCol, t->CellRow, ThiefSprites.Placement);
+        MarkCharacterFootprint(kCodeThief, t->CellCol, t->CellRow, ThiefSprites.Placement);
         break;
       }
       case ObjectType::Guard: {
         auto* g = static_cast<const CGuard*>(other);
-        MarkCharacterFootprint(151, g->CellCol, g->CellRow, GuardSprites.Placement);
+        MarkCharacterFootprint(kCodeGuard, g->CellCol, g->CellRow, GuardSprites.Placement);
         break;
       }
       case ObjectType::Worker: {
         auto* w = static_cast<const CWorker*>(other);
-        MarkCharacterFootprint(141, w->CellCol, w->CellRow, WorkerSprites.Placement);
+        MarkCharacterFootprint(kCodeWorker, w->CellCol, w->CellRow, WorkerSprites.Placement);
         break;
       }
       default:

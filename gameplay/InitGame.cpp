@@ -106,7 +106,7 @@ void ReleasePages(SpriteSheet* sheet) {
   sheet->Pages.shrink_to_fit();
 }
 
-// Workers 141 and 142: the same animations, their own texture folders.
+// The two workers: the same animations, their own texture folders.
 bool ReadWorkerAnims(WorkerSpriteTable* t) {
   const char* f = kCharactersIni;
   return ReadDefs({{&t->StandAnim, f, "WORKER", "Stand"},

@@ -12,11 +12,10 @@
 
 namespace {
 
-// The sprite table of an item code; codes 112 and 114 are no items.
+// The sprite table of an item code; null for a code that is no item.
 ItemSpriteTable* TableOf(int code) {
-  for (int slot = 0; slot < kItemSlots; ++slot)
-    if (kItemSlotCodes[slot] == code) return ItemSpriteTables[slot];
-  return nullptr;
+  const int slot = SlotOfItemCode(code);
+  return slot >= 0 ? ItemSpriteTables[slot] : nullptr;
 }
 
 }  // namespace

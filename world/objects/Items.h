@@ -25,7 +25,7 @@ class CItems : public CGameObject, public JumpArc {
   void FindLandingCell();
 
   int32_t State = ItemLying;  // ItemState; not set by Init: the builder, the tree hiding and the tree hit set it
-  int32_t Code = 0;           // 111, 113, 115..122
+  int32_t Code = 0;           // an item code
   CGameObject* SourceObject = nullptr;  // not owned: the tree hiding it, null on the map
   PlacementRecord Placement;
   int32_t HomeCol = 0, HomeRow = 0;
