@@ -56,9 +56,7 @@ class GameFrameTargets final : public FrameTargets {
   void StopMusic() override {
     if (pMusic) pMusic->Stop();
   }
-  void PlayCheatSound() override {
-    if (pSoundCheat) pSoundCheat->Play(false, 0, 1, true);
-  }
+  void PlayCheatSound() override { PlayEffect(pSoundCheat); }
 
   bool IsLastLevel() override { return TheProfile().IsLastLevel(); }
   bool SelectLevel(int pack, int level, bool random) override {

@@ -132,6 +132,10 @@ void GE_Sound::Play(bool loop, int32_t panA, int32_t panB, bool restart) {
   if (std::find(PlayingList.begin(), PlayingList.end(), channel) == PlayingList.end()) PlayingList.push_back(channel);
 }
 
+void PlayEffect(GE_Sound* sound, bool loop, int32_t pan) {
+  if (sound) sound->Play(loop, pan, 1, true);
+}
+
 void GE_Sound::Stop() {
   if (Observer) Observer(*this, Call::Stop, false, 0, 0);
   if (IsMusic)

@@ -62,3 +62,7 @@ class GE_Sound : public GE_BitmapLoader {
  private:
   static bool OpenMusicStream(const char* file);
 };
+
+// How every effect of the game is started: from its beginning, centred or at pan -100 .. 100; a sound that was
+// never made plays nothing.
+void PlayEffect(GE_Sound* sound, bool loop = false, int32_t pan = 0);

@@ -116,14 +116,10 @@ bool IsTimedKind(int32_t kind) {
 
 bool Down(const DIMOUSESTATE2& m) { return (m.rgbButtons[0] & 0x80) != 0; }
 
-void PlayOnce(GE_Sound* sound) {
-  if (sound) sound->Play(false, 0, 1, true);
-}
-
 void RestartPowerSound() {
   if (!pSoundPower) return;
   pSoundPower->Stop();
-  pSoundPower->Play(false, 0, 1, true);
+  PlayEffect(pSoundPower);
 }
 
 void StopPowerSound() {
@@ -277,7 +273,7 @@ void CGameCursor::OnPress() {
     anims[start].Frame = 0;
     startPlaying = 1;
     request = 1;
-    PlayOnce(click);
+    PlayEffect(click);
   };
   // The bell, the whistle and the flute sound only at their first press.
   auto callOnce = [&](uint8_t& used, int32_t& repeats, int32_t times, CursorSpriteIndex start, uint8_t& request,
@@ -286,7 +282,7 @@ void CGameCursor::OnPress() {
       repeats = times;
       anims[start].Frame = 0;
       request = 1;
-      PlayOnce(click);
+      PlayEffect(click);
     }
     used = 1;
   };
@@ -303,7 +299,7 @@ void CGameCursor::OnPress() {
     case kCursorWithBomb:
       Kind = kCursorGeneral;
       BombRequest = 1;
-      PlayOnce(pSoundClickBomb);
+      PlayEffect(pSoundClickBomb);
       break;
     case kCursorWithTorch:
       startTimedItem(CursorItemTorchStart, TorchStartPlaying, TorchRequest, pSoundClickNoisemaker);
@@ -350,7 +346,7 @@ void CGameCursor::OnPress() {
         StrongClickCount = 0;
         InventoryCounts[slot] -= 1;
         TakingFromMenu = 1;
-        PlayOnce(pSoundGetitemfrommenu);
+        PlayEffect(pSoundGetitemfrommenu);
         switch (slot) {
           case kSlotPump:
             PumpComboCount = 0;

@@ -10,9 +10,7 @@
 
 namespace {
 
-void PlayPanelSound() {
-  if (pSoundEsc) pSoundEsc->Play(false, 0, 1, true);
-}
+void PlayPanelSound() { PlayEffect(pSoundEsc); }
 
 // The wobble keeps the constants as they were tuned (3.14 and 1.57, not pi and pi / 2).
 double WobbleScale(double amplitude, double phase) {

@@ -33,10 +33,6 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 // Seconds per tick: the countdown runs in real seconds.
 constexpr double kSecondsPerTick = 0.011764705882352941;
 
-void Play(GE_Sound* sound) {
-  if (sound) sound->Play(false, 0, 1, true);
-}
-
 int32_t ReadInt(const char* section, const char* key, int32_t fallback = 0, const char* file = kInterfaceIni) {
   return ReadDefinitionInt(section, key, fallback, file);
 }
@@ -217,14 +213,14 @@ void CInterface::Update() {
       LevelTimeLeft = 0.0;
       LevelTimeUp = 1;
       GE_Sound::StopAllEffects();
-      Play(pSoundLevelcompleted1);
+      PlayEffect(pSoundLevelcompleted1);
     }
     const int32_t whole = static_cast<int32_t>(LevelTimeLeft);
     if (!CountdownSecondTaken) {
       CountdownLastSecond = whole;
       CountdownSecondTaken = true;
     } else if (LevelTimeLeft < 11.0 && whole != CountdownLastSecond) {
-      Play(pSoundTimer);
+      PlayEffect(pSoundTimer);
       CountdownLastSecond = whole;
     }
   }
@@ -260,11 +256,11 @@ void CInterface::Update() {
   }
 
   if (GoldTotal - GoldStolen == 1 && GoldStolenSeen != GoldStolen) {
-    Play(pSoundLastfish);
+    PlayEffect(pSoundLastfish);
     GoldStolenSeen = GoldStolen;
   }
   if (SilverTotal - SilverStolen == 1 && SilverStolenSeen != SilverStolen) {
-    Play(pSoundLastfish);
+    PlayEffect(pSoundLastfish);
     SilverStolenSeen = SilverStolen;
   }
 }

@@ -24,10 +24,6 @@ void ClosePanel(CGamePanel* panel) {
 bool Settled(const CGamePanel* panel) { return panel && panel->Settled; }
 bool FadedOut(const CGamePanel* panel) { return panel->Closing && panel->Alpha == 0.0; }
 
-void Play(GE_Sound* sound) {
-  if (sound) sound->Play(false, 0, 1, true);
-}
-
 void UpdateButton(MenuButton* b) {
   if (b) b->Update(CursorHitRect, 0, 0, true);
 }
@@ -244,7 +240,7 @@ void CInterface::RenderBarCount() {
         LastGoldCounted = i;
         GameScore += 100;
         GoldBonus += 100;
-        Play(pSoundLevelcompleted2);
+        PlayEffect(pSoundLevelcompleted2);
       }
     }
     if (GoldBonus > 0) {
@@ -260,7 +256,7 @@ void CInterface::RenderBarCount() {
         LastSilverCounted = i;
         GameScore += 80;
         SilverBonus += 80;
-        Play(pSoundLevelcompleted2);
+        PlayEffect(pSoundLevelcompleted2);
       }
     }
     if (SilverBonus > 0) {

@@ -69,9 +69,7 @@ void PlayEventSounds(bool tornadoHit) {
   for (int i = 0; i < n; ++i) PlaySoundOnce(ids[i]);
 }
 
-void PlaySoundOnce(SoundId id) {
-  if (SoundBank[id]) SoundBank[id]->Play(false, 0, 10, true);
-}
+void PlaySoundOnce(SoundId id) { PlayEffect(SoundBank[id]); }
 
 void StopSound(SoundId id) {
   if (SoundBank[id]) SoundBank[id]->Stop();

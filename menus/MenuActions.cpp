@@ -11,16 +11,12 @@
 
 namespace {
 
-void Play(GE_Sound* sound) {
-  if (sound) sound->Play(false, 0, 10, true);
-}
-
 bool PressButton(MenuButton* b, RECT rect) { return b && b->Press(rect); }
 bool ReleaseButton(MenuButton* b, RECT rect) { return b && b->Release(rect); }
 
 }  // namespace
 
-void CMenu::PlaySwitch() { Play(SoundBank[kSoundSwitchscreen1 + plat::rand() % 3]); }
+void CMenu::PlaySwitch() { PlayEffect(SoundBank[kSoundSwitchscreen1 + plat::rand() % 3]); }
 
 void CMenu::EnableSendScore(bool on) {
   SendScoreEnabled = on ? 1 : 0;
@@ -95,7 +91,7 @@ void CMenu::OnMouseUp(RECT rect) {
       click(ChangeDepth1, MenuAction::ChangeDepth);
       click(ChangeDepth2, MenuAction::ChangeDepth);
       // A sample at the new effects volume.
-      if (SoundRegulator && SoundRegulator->Grabbed) Play(pSoundActivatebutton);
+      if (SoundRegulator && SoundRegulator->Grabbed) PlayEffect(pSoundActivatebutton);
       if (GE_Physics::RectsOverlap(rect, VSyncRect)) DoAction(MenuAction::VSync);
       if (SoundRegulator) SoundRegulator->Grabbed = 0;
       if (MusicRegulator) MusicRegulator->Grabbed = 0;
@@ -211,7 +207,7 @@ void CMenu::DoAction(MenuAction action) {
       PlaySwitch();
       break;
     case MenuAction::ExitYes:
-      Play(pSoundClickbutton);
+      PlayEffect(pSoundClickbutton);
       PostQuitMessage(0);
       break;
     case MenuAction::OptionOk:
@@ -233,7 +229,7 @@ void CMenu::DoAction(MenuAction action) {
       StartFadeOut = 1;
       EntryClosed = 0;
       WorldIndex = static_cast<int32_t>(Profile.GetWorldIndex());
-      Play(pSoundClickbutton);
+      PlayEffect(pSoundClickbutton);
       break;
     case MenuAction::HelpPrevious:
       HelpPage -= 1;
@@ -242,7 +238,7 @@ void CMenu::DoAction(MenuAction action) {
         enable(HelpPrevious, false);
       }
       enable(HelpNext, true);
-      Play(pSoundClickarrow);
+      PlayEffect(pSoundClickarrow);
       break;
     case MenuAction::HelpNext:
       HelpPage += 1;
@@ -251,7 +247,7 @@ void CMenu::DoAction(MenuAction action) {
         enable(HelpNext, false);
       }
       enable(HelpPrevious, true);
-      Play(pSoundClickarrow);
+      PlayEffect(pSoundClickarrow);
       break;
     case MenuAction::ChangePlayer:
       Screen = MenuScreen::ChangeName;
@@ -273,12 +269,12 @@ void CMenu::DoAction(MenuAction action) {
       break;
     case MenuAction::SendScore:
       ShellExecuteA(nullptr, "open", "Data\\Highscore.html", nullptr, nullptr, 3);
-      Play(pSoundClickbutton);
+      PlayEffect(pSoundClickbutton);
       break;
     case MenuAction::ChangeDepth:
       if ((ScreenDepth == 16 && GE_D3DDevice::IsDisplayModeSupported(800, 600, D3DFMT_X8R8G8B8)) ||
           (ScreenDepth == 32 && GE_D3DDevice::IsDisplayModeSupported(800, 600, D3DFMT_R5G6B5))) {
-        Play(pSoundClickbutton);
+        PlayEffect(pSoundClickbutton);
         if (!DepthSwitchRequest) VSyncChangeAsked = 0;  // the switch has consumed the earlier asks
         DepthChangeAsked = 1;
         DepthSwitchRequest = 1;
@@ -292,29 +288,29 @@ void CMenu::DoAction(MenuAction action) {
       DepthSwitchRequest = DepthChangeAsked || VSyncChangeAsked;
       ScreenDepth = ScreenDepth == 16 ? 32 : 16;
       VSyncOn = !VSyncOn;
-      Play(pSoundClickbutton);
+      PlayEffect(pSoundClickbutton);
       break;
     case MenuAction::LevelUp:
       Profile.StepLevel(true, false, false);
       UpdatePlayButtons();
-      Play(pSoundClickbutton);
+      PlayEffect(pSoundClickbutton);
       break;
     case MenuAction::LevelDown:
       Profile.StepLevel(true, true, false);
       UpdatePlayButtons();
-      Play(pSoundClickbutton);
+      PlayEffect(pSoundClickbutton);
       break;
     case MenuAction::PlayPackPrevious:
       if (Profile.PackIndex >= 2) {
         Profile.SelectLevel(Profile.PackIndex - 1, 0, false);
         UpdatePlayButtons();
-        Play(pSoundClickbutton);
+        PlayEffect(pSoundClickbutton);
       }
       break;
     case MenuAction::PlayPackNext:
       Profile.SelectLevel(Profile.PackIndex + 1, 0, false);
       UpdatePlayButtons();
-      Play(pSoundClickbutton);
+      PlayEffect(pSoundClickbutton);
       break;
   }
 }

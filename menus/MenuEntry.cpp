@@ -15,10 +15,6 @@ constexpr int kRowHeight = 22;
 constexpr int kVisibleRows = 4;
 constexpr double kMaxNameWidth = 190.0;
 
-void Play(GE_Sound* sound) {
-  if (sound) sound->Play(false, 0, 10, true);
-}
-
 bool IsBlank(const NameBuffer& name) {
   for (char16_t c : name) {
     if (c == 0) return true;
@@ -162,7 +158,7 @@ void CMenu::ScrollListDown() {
   if (current >= ListEnd - 1) ListEnd = current + 1;
   ListFirst = std::max(ListEnd - kVisibleRows, 0);
   SelectPlayer();
-  Play(pSoundClickarrow);
+  PlayEffect(pSoundClickarrow);
 }
 
 void CMenu::ScrollListUp() {
@@ -179,7 +175,7 @@ void CMenu::ScrollListUp() {
   if (ListFirst > current) ListFirst = current;
   ListEnd = std::min(ListFirst + kVisibleRows, n);
   SelectPlayer();
-  Play(pSoundClickarrow);
+  PlayEffect(pSoundClickarrow);
 }
 
 void CMenu::PressIntoList(RECT rect) {
@@ -260,7 +256,7 @@ void CMenu::PlayerAction(MenuAction action) {
             std::equal(typed.begin(), typed.begin() + typedLength, names[i].begin())) {
           NameExistsShown = 1;
           ShowPlayerButtons(false);
-          Play(pSoundError);
+          PlayEffect(pSoundError);
           return;
         }
       }
@@ -284,7 +280,7 @@ void CMenu::PlayerAction(MenuAction action) {
     case MenuAction::ChangeDelete:
       DeleteConfirmShown = 1;
       ShowPlayerButtons(false);
-      Play(pSoundError);
+      PlayEffect(pSoundError);
       break;
     case MenuAction::DeleteYes: {
       int current = CurrentPlayerIndex();

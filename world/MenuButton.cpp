@@ -141,7 +141,7 @@ void MenuButton::Update(RECT pointer, int32_t dx, int32_t dy, bool shown) {
   if (Enabled) {
     if (Visible && hit) {
       if (pButtonHoverFlag) *pButtonHoverFlag = 1;
-      if (!Hovered && pSoundActivatebutton) pSoundActivatebutton->Play(false, 0, 1, true);
+      if (!Hovered) PlayEffect(pSoundActivatebutton);
       Hovered = true;
     } else {
       Hovered = false;

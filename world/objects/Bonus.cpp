@@ -65,7 +65,7 @@ void CBonus::FindLandingCell() {
 void CBonus::Update() {
   if (State == BonusJumping) {
     if (!StartSoundPlayed) {
-      if (pSoundBonusappear) pSoundBonusappear->Play(false, 0, 10, true);
+      PlayEffect(pSoundBonusappear);
       StartSoundPlayed = 1;
     }
     Alpha = std::fmin(Alpha + 10 * SubStep, 255.0);

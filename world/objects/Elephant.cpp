@@ -17,10 +17,6 @@ void StopHerdSounds() {
     if (sound) sound->Stop();
 }
 
-void Play(GE_Sound* sound, bool loop, int pan) {
-  if (sound) sound->Play(loop, pan, 1, true);
-}
-
 void SetPan(GE_Sound* sound, double pan, double volume) {
   if (sound) sound->SetPan(static_cast<int32_t>(pan), 1, static_cast<int32_t>(volume));
 }
@@ -105,19 +101,19 @@ void CElephant::Update() {
   }
   int side = FromRight ? 1 : -1;
   if (!Trumpeted) {
-    Play(pSoundElephant, false, 10 * side);
+    PlayEffect(pSoundElephant, false, 10 * side);
     StartDelay = 127.5;
     Trumpeted = 1;
     RunSoundPending = 1;
     return;
   }
   if (RunSoundPending) {
-    Play(pSoundElephantRun, true, 100 * side);
+    PlayEffect(pSoundElephantRun, true, 100 * side);
     RunSoundPending = 0;
   }
   if (FromRight ? HerdX[kSmall] < StartX : HerdX[kSmall] > StartX) SmallPassed = 1;
   if (SmallPassed && !SmallSoundStarted) {
-    Play(pSoundElephantRunSmall, true, 100 * side);
+    PlayEffect(pSoundElephantRunSmall, true, 100 * side);
     SmallPassed = 0;
     SmallSoundStarted = 1;
   }

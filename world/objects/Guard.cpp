@@ -164,7 +164,7 @@ void CGuard::Update() {
       if (CellCol == TargetCol && CellRow == TargetRow) {
         if (ChasingThief) {
           State = GuardState::Attack;
-          if (GameState == Game && pSoundDogAttack) pSoundDogAttack->Play(false, 0, 10, true);
+          if (GameState == Game) PlayEffect(pSoundDogAttack);
         } else {
           Stop();
         }

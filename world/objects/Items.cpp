@@ -68,7 +68,7 @@ void CItems::Update() {
   if (!SetUp) SetupKind();
   if (State != ItemJumping) return;
   if (!StartSoundPlayed) {
-    if (pSoundItemappear) pSoundItemappear->Play(false, 0, 10, true);
+    PlayEffect(pSoundItemappear);
     StartSoundPlayed = 1;
   }
   Alpha = std::fmin(Alpha + 18 * SubStep, 255.0);

@@ -183,11 +183,11 @@ void CThief::PlayTakeSound() {
   if (!pSoundCatTake) return;
   const double x = CameraX + X - 48 + ThiefSprites.Placement.MoveX;
   if (x < 0)
-    pSoundCatTake->Play(false, -100, 1, true);
+    PlayEffect(pSoundCatTake, false, -100);
   else if (x > 800)
-    pSoundCatTake->Play(false, 100, 1, true);
+    PlayEffect(pSoundCatTake, false, 100);
   else
-    pSoundCatTake->Play(false, 0, 10, true);
+    PlayEffect(pSoundCatTake);
 }
 
 void CThief::Update() {
@@ -433,7 +433,7 @@ bool CThief::Pump(int x, int y) {
   if (!inside) return false;
   DropBar();
   State = ThiefState::Pumped;
-  if (pSoundCatPump) pSoundCatPump->Play(false, 0, 10, true);
+  PlayEffect(pSoundCatPump);
   PumpingAnim.Frame = 0;
   return true;
 }

@@ -67,7 +67,7 @@ int CTornado::Init(int col, int row, int) {
   Alpha = 255;
   LifeTimer = 1020;
   ThievesHit = 0;
-  if (TornadoCount == 0 && pSoundTornado) pSoundTornado->Play(true, 0, 10, true);
+  if (TornadoCount == 0) PlayEffect(pSoundTornado, true);
   ++TornadoCount;
   ++MovingEffectCount;
   TypeId = ObjectType::Tornado;

@@ -538,8 +538,8 @@ TEST_F(GameLoopTest, OneFrameWithABombAndAClickPlaysItsSoundsInTheFramesOrder) {
   loop_->Update();
   // Then the sub-step: a level without piles has every bar gone, and its message appears.
   EXPECT_EQ(sounds.Calls,
-            (std::vector<std::string>{"play lakesplash 0/10", "play housedestruction3 0/10", "play cat_click_hard 0/10",
-                                      "play click_tree_hard1 0/10", "play message_appear 0/10"}));
+            (std::vector<std::string>{"play lakesplash 0/1", "play housedestruction3 0/1", "play cat_click_hard 0/1",
+                                      "play click_tree_hard1 0/1", "play message_appear 0/1"}));
   EXPECT_TRUE(lake->hitPowers.empty());
   EXPECT_EQ(thief->hitPowers, std::vector<int>{50});
   EXPECT_EQ(HitPower, -1);

@@ -93,7 +93,7 @@ TEST_F(BonusTest, ABonusSoundsOnceAsItJumpsOut) {
   testsupport::SoundLog sounds;
   CBonus bonus;
   Release(bonus, 165);
-  EXPECT_EQ(sounds.Calls, std::vector<std::string>{"play bonusappear 0/10"});
+  EXPECT_EQ(sounds.Calls, std::vector<std::string>{"play bonusappear 0/1"});
 }
 
 TEST_F(BonusTest, AJumpTakesFiftySixTicksWhateverItsLength) {

@@ -74,7 +74,7 @@ TEST_F(ItemsTest, AHiddenItemChoosesItsLandingCellEarlyAndJumpsThereWhenPopped) 
   testsupport::SoundLog sounds;
   item.State = ItemJumping;  // the strong hit on the tree
   int opaque = StepUntil(item, [&] { return item.Alpha >= 255; });
-  EXPECT_EQ(sounds.Calls, std::vector<std::string>{"play itemappear 0/10"}) << "once, as it leaves the tree";
+  EXPECT_EQ(sounds.Calls, std::vector<std::string>{"play itemappear 0/1"}) << "once, as it leaves the tree";
   EXPECT_EQ(opaque, 15);  // 255 / 18
   int landed = opaque + StepUntil(
                             item, [&] { return item.State != ItemJumping; }, 200);

@@ -31,11 +31,11 @@ TEST_F(TornadoTest, TornadoesAreCountedFromInitToDestruction) {
   EXPECT_EQ(MovingEffectCount, 2);
   first.reset();
   EXPECT_EQ(TornadoCount, 1);
-  EXPECT_EQ(sounds.Calls, std::vector<std::string>{"play tornado loop 0/10"}) << "the two share one loop";
+  EXPECT_EQ(sounds.Calls, std::vector<std::string>{"play tornado loop 0/1"}) << "the two share one loop";
   second.reset();
   EXPECT_EQ(TornadoCount, 0);
   EXPECT_EQ(MovingEffectCount, 0);
-  EXPECT_EQ(sounds.Calls, (std::vector<std::string>{"play tornado loop 0/10", "stop tornado"}));
+  EXPECT_EQ(sounds.Calls, (std::vector<std::string>{"play tornado loop 0/1", "stop tornado"}));
 }
 
 TEST_F(TornadoTest, ATakenStartCellGivesWayToTheNearestFreeCellOfItsDiagonal) {
