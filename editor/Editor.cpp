@@ -34,11 +34,6 @@ int32_t PanelRow(bool panelAtTop) { return panelAtTop ? 0 : kPanelBottomRow; }
 
 RECT Shifted(RECT r, int32_t dy) { return RECT{r.left, r.top + dy, r.right, r.bottom + dy}; }
 
-// Touching edges count as an overlap.
-bool Overlaps(const RECT& a, const RECT& b) {
-  return a.top <= b.bottom && a.bottom >= b.top && a.left <= b.right && a.right >= b.left;
-}
-
 // A double countdown shown as whole seconds; a value no field can hold shows as the nearest one that can.
 int32_t WholeSeconds(double seconds) {
   if (!(seconds == seconds)) return 0;
@@ -65,7 +60,7 @@ int EditorButton::Init(int x, int y, SpriteRecord* pictureOff, SpriteRecord* pic
 
 bool EditorButton::Click(RECT r, uint8_t& panelAtTop, int32_t& tool, int32_t& worldIndex, uint8_t& leaveEditorRequest,
                          uint8_t& selectMode) {
-  if (!Overlaps(r, Shifted(HitRect, PanelRow(panelAtTop != 0)))) return false;
+  if (!GE_Physics::RectsOverlap(r, Shifted(HitRect, PanelRow(panelAtTop != 0)))) return false;
   switch (static_cast<EditorButtonKind>(Kind)) {
     case EditorButtonKind::SelectTool:
       tool = EditorMirrorHouses && AltToolId != -1 ? AltToolId : ToolId;
@@ -121,12 +116,12 @@ int EditorSpinEdit::Init(int x, int y, SpriteRecord* picture, int min, int max, 
 bool EditorSpinEdit::Click(RECT r, bool panelAtTop) {
   const int32_t dy = PanelRow(panelAtTop);
   const int32_t old = Value;
-  if (Overlaps(r, Shifted(DownRect, dy))) {
+  if (GE_Physics::RectsOverlap(r, Shifted(DownRect, dy))) {
     Value -= Step;
     if (Value < Min) Value = Min;
   }
   if (Value != old) return true;
-  if (Overlaps(r, Shifted(UpRect, dy))) {
+  if (GE_Physics::RectsOverlap(r, Shifted(UpRect, dy))) {
     Value += Step;
     if (Value > Max) Value = Max;
   }
