@@ -6,6 +6,7 @@
 
 #include "engine/GE_BitmapLoader.h"
 #include "engine/GE_Log.h"
+#include "imagelib/PixelFormat.h"
 #include "imagelib/SurfaceLoader.h"
 #include "imagelib/TextureFit.h"
 #include "platform/crt/crt.h"
@@ -26,7 +27,8 @@ using SurfacePtr = std::unique_ptr<IDirect3DSurface8, SurfaceRelease>;
 HRESULT ReadImage(IDirect3DSurface8* surface, const char* path, ImageInfo* info) {
   uint32_t size = 0;
   std::unique_ptr<uint8_t[]> bytes(GE_BitmapLoader::ReadFromArchives(path, &size));
-  if (bytes) return LoadSurfaceFromFileInMemory(surface, nullptr, nullptr, bytes.get(), size, nullptr, kFilterNone, 0, info);
+  if (bytes)
+    return LoadSurfaceFromFileInMemory(surface, nullptr, nullptr, bytes.get(), size, nullptr, kFilterNone, 0, info);
   return LoadSurfaceFromFile(surface, nullptr, nullptr, path, nullptr, kFilterNone, 0, info);
 }
 
@@ -71,9 +73,7 @@ IDirect3DTexture8* MakeTexture(IDirect3DSurface8* picture, D3DFORMAT format, UIN
     D3DLOCKED_RECT locked{};
     if (SUCCEEDED(zero->LockRect(&locked, nullptr, 0))) {
       // Block formats hold a row of 4 x 4 blocks per pitch.
-      bool blocks = desc.Format == D3DFMT_DXT1 || desc.Format == D3DFMT_DXT2 || desc.Format == D3DFMT_DXT3 ||
-                    desc.Format == D3DFMT_DXT4 || desc.Format == D3DFMT_DXT5;
-      UINT rows = blocks ? (desc.Height + 3) / 4 : desc.Height;
+      UINT rows = IsDxtFormat(desc.Format) ? (desc.Height + 3) / 4 : desc.Height;
       auto* bits = static_cast<uint8_t*>(locked.pBits);
       for (UINT y = 0; y < rows; ++y) std::fill_n(bits + static_cast<size_t>(y) * locked.Pitch, locked.Pitch, 0);
       zero->UnlockRect();
@@ -107,8 +107,9 @@ HRESULT GE_BitmapLoader::LoadTexture(SpriteRecord* out, const char* path, const 
   while (side < std::max(out->Width, out->Height)) side *= 2;
   out->ScaleU = static_cast<float>(1.0 / (static_cast<double>(side) / out->Width));
   out->ScaleV = static_cast<float>(1.0 / (static_cast<double>(side) / out->Height));
-  out->Texture = picture ? MakeTexture(picture.get(), static_cast<D3DFORMAT>(info.Format), static_cast<UINT>(side), rect)
-                         : nullptr;
+  out->Texture = picture
+                     ? MakeTexture(picture.get(), static_cast<D3DFORMAT>(info.Format), static_cast<UINT>(side), rect)
+                     : nullptr;
   LogLoaded(path);
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "imagelib/DecodeCommon.h"
 #include "imagelib/ImageDecoders.h"
+#include "imagelib/PixelFormat.h"
 
 using decode::Read32;
 
@@ -43,11 +44,6 @@ uint64_t LevelPitch(D3DFORMAT format, uint64_t width) {
     default:
       return width * 2;
   }
-}
-
-bool IsBlockFormat(D3DFORMAT format) {
-  return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
-         format == D3DFMT_DXT5;
 }
 
 }  // namespace
@@ -89,7 +85,7 @@ HRESULT DecodedImage::DecodeDds(const uint8_t* data, size_t size) {
         node = node->NextMip.get();
       }
       const uint64_t pitch = LevelPitch(format, w);
-      const uint64_t rows = IsBlockFormat(format) ? (h + 3) / 4 : h;
+      const uint64_t rows = IsDxtFormat(format) ? (h + 3) / 4 : h;
       const uint64_t levelSize = pitch * rows;
       if (!decode::PictureOk(pitch, rows) || size - offset < levelSize) return E_FAIL;
       node->Format = format;

@@ -5,6 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "imagelib/PixelFormat.h"
+
 namespace {
 
 constexpr float kWeightEpsilon = 0.00001f;
@@ -12,10 +14,6 @@ constexpr float kWeightEpsilon = 0.00001f;
 using Row = std::vector<FloatPixel>;
 
 bool BoxOrdered(const ImageBox& b) { return b.Left <= b.Right && b.Top <= b.Bottom && b.Front <= b.Back; }
-
-bool IsDxt(D3DFORMAT f) {
-  return f == D3DFMT_DXT1 || f == D3DFMT_DXT2 || f == D3DFMT_DXT3 || f == D3DFMT_DXT4 || f == D3DFMT_DXT5;
-}
 
 bool SameSize(const PixelCodec& a, const PixelCodec& b) {
   return a.Width == b.Width && a.Height == b.Height && a.Depth == b.Depth;
@@ -184,7 +182,7 @@ HRESULT ImageBlitter::Blit(const ImageRegion& destination, const ImageRegion& so
   const DWORD kind = filter & 0xFFFF;
   if (kind == 0 || kind > ImageFilterBox || (filter & 0xFFF00000u)) return D3DERR_INVALIDCALL;
   if (!BoxOrdered(destination.Box) || !BoxOrdered(source.Box)) return D3DERR_INVALIDCALL;
-  if (IsDxt(destination.Format) &&
+  if (IsDxtFormat(destination.Format) &&
       (destination.Box.Right > destination.Extent.Right || destination.Box.Bottom > destination.Extent.Bottom))
     return D3DERR_INVALIDCALL;
 
@@ -232,7 +230,7 @@ HRESULT ImageBlitter::CopySameFormat() {
       for (UINT y = 0; y < dst.Height; ++y) std::memmove(RowAt(dst, y, z), RowAt(src, y, z), dst.RowBytes);
     return S_OK;
   }
-  if (!IsDxt(dst.Format)) return E_FAIL;
+  if (!IsDxtFormat(dst.Format)) return E_FAIL;
   for (const ImageBox* b : {&src.Box, &dst.Box})
     if ((b->Left | b->Top | b->Right | b->Bottom) & 3) return E_FAIL;
   const size_t blockBytes = dst.Format == D3DFMT_DXT1 ? 8 : 16;

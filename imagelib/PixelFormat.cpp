@@ -47,6 +47,10 @@ const PixelFormatInfo& FindPixelFormatInfo(DWORD format) {
   return PixelFormatFallback;
 }
 
+bool IsDxtFormat(DWORD f) {
+  return f == D3DFMT_DXT1 || f == D3DFMT_DXT2 || f == D3DFMT_DXT3 || f == D3DFMT_DXT4 || f == D3DFMT_DXT5;
+}
+
 DWORD PixelFormatDistance(const PixelFormatInfo& requested, const PixelFormatInfo& candidate) {
   if (!candidate.Substitutable) return PixelFormatCannotServe;
   if (requested.Class != candidate.Class) {

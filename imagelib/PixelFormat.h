@@ -28,6 +28,8 @@ extern const PixelFormatInfo PixelFormatTable[PixelFormatTableSize];
 extern const PixelFormatInfo PixelFormatFallback;
 
 const PixelFormatInfo& FindPixelFormatInfo(DWORD format);
+// DXT1 .. DXT5: stored in 4 x 4 blocks.
+bool IsDxtFormat(DWORD format);
 
 constexpr DWORD PixelFormatCannotServe = 0xFFFFFFFFu;
 // Cost of serving `requested` with `candidate`; PixelFormatCannotServe when it may not.

@@ -23,10 +23,6 @@ UINT Log2(uint64_t v) {
   return n;
 }
 
-bool IsDxtFormat(DWORD f) {
-  return f == D3DFMT_DXT1 || f == D3DFMT_DXT2 || f == D3DFMT_DXT3 || f == D3DFMT_DXT4 || f == D3DFMT_DXT5;
-}
-
 // Releases the Direct3D object on every path once it was obtained.
 struct Direct3DRef {
   IDirect3D8* p = nullptr;
