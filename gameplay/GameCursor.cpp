@@ -27,9 +27,74 @@ namespace {
 
 constexpr const char* kCursorIni = "data\\config\\cursor.ini";
 
-constexpr int32_t kHeldKinds[kItemSlots] = {
-    kCursorWithBomb,    kCursorWithPump, kCursorWithTorch,   kCursorWithBox,     kCursorWithHammer,
-    kCursorWithTornado, kCursorWithBell, kCursorWithWhistle, kCursorWithSpeaker, kCursorWithFlute};
+// How an item in hand is used: at once, for a while with its use animation (the timed items), or as a call
+// whose use animation repeats (sounded only at the first press).
+enum class ItemUse { Once, Timed, Call };
+
+constexpr SoundId kSilent = kSoundBankSize;
+
+// Everything the cursor does differently for each item in hand, in item-slot order: its kind and hit
+// rectangle, the strips of the item and of its use (the bomb and the tornado have none), the request it
+// raises, the click it sounds, the start or use flag and the repeats of its use animation, and the game
+// loop's counters a take from the item menu zeroes.
+struct HeldItem {
+  CursorKind Kind;
+  CursorRectIndex Rect;
+  CursorSpriteIndex Item, Use;
+  ItemUse How;
+  uint8_t CGameCursor::*Request;
+  SoundId Click;
+  uint8_t CGameCursor::*Flag = nullptr;     // timed: the start animation plays; call: the item was used
+  int32_t CGameCursor::*Repeats = nullptr;  // call only
+  int32_t Times = 0;                        // call only: the use animation's plays
+  int32_t CGameCursor::*Combos[2] = {nullptr, nullptr};
+};
+using C = CGameCursor;
+// clang-format off
+const HeldItem kHeldItems[kItemSlots] = {
+    {kCursorWithBomb,    kRectWithBomb,    CursorItemBomb,    CursorItemBomb,         ItemUse::Once,
+     &C::BombRequest,    kSoundClickBomb,       nullptr,                 nullptr,            0,
+     {nullptr, nullptr}},
+    {kCursorWithPump,    kRectWithPump,    CursorItemPump,    CursorItemPumpStart,    ItemUse::Timed,
+     &C::PumpRequest,    kSoundClickPump,       &C::PumpStartPlaying,    nullptr,            0,
+     {&C::PumpComboCount, nullptr}},
+    {kCursorWithTorch,   kRectWithTorch,   CursorItemTorch,   CursorItemTorchStart,   ItemUse::Timed,
+     &C::TorchRequest,   kSoundClickNoisemaker, &C::TorchStartPlaying,   nullptr,            0,
+     {&C::TorchTreeCount, &C::TorchThiefCount}},
+    {kCursorWithBox,     kRectWithBox,     CursorItemBox,     CursorItemBoxStart,     ItemUse::Timed,
+     &C::BoxRequest,     kSoundClickMuffler,    &C::BoxStartPlaying,     nullptr,            0,
+     {&C::BoxComboCount, nullptr}},
+    {kCursorWithHammer,  kRectWithHammer,  CursorItemHammer,  CursorItemHammerStart,  ItemUse::Timed,
+     &C::HammerRequest,  kSoundClickHammer,     &C::HammerStartPlaying,  nullptr,            0,
+     {&C::HammerComboCount, nullptr}},
+    {kCursorWithTornado, kRectWithTornado, CursorItemTornado, CursorItemTornado,      ItemUse::Once,
+     &C::TornadoRequest, kSilent,               nullptr,                 nullptr,            0,
+     {nullptr, nullptr}},
+    {kCursorWithBell,    kRectWithBell,    CursorItemBell,    CursorItemBellStart,    ItemUse::Call,
+     &C::BellRequest,    kSoundClickBell,       &C::BellUsed,            &C::BellRepeats,    1,
+     {nullptr, nullptr}},
+    {kCursorWithWhistle, kRectWithWhistle, CursorItemWhistle, CursorItemWhistleStart, ItemUse::Call,
+     &C::WhistleRequest, kSoundClickWhistle,    &C::WhistleUsed,         &C::WhistleRepeats, 3,
+     {nullptr, nullptr}},
+    {kCursorWithSpeaker, kRectWithSpeaker, CursorItemSpeaker, CursorItemSpeakerStart, ItemUse::Timed,
+     &C::SpeakerRequest, kSoundClickSpeaker,    &C::SpeakerStartPlaying, nullptr,            0,
+     {&C::SpeakerComboCount, nullptr}},
+    {kCursorWithFlute,   kRectWithFlute,   CursorItemFlute,   CursorItemFluteStart,   ItemUse::Call,
+     &C::FluteRequest,   kSoundClickFlute,      &C::FluteUsed,           &C::FluteRepeats,   3,
+     {nullptr, nullptr}},
+};
+// clang-format on
+
+// The item in hand of a kind; null for the kinds that hold none.
+const HeldItem* HeldItemOfKind(int32_t kind) {
+  for (const HeldItem& h : kHeldItems)
+    if (h.Kind == kind) return &h;
+  return nullptr;
+}
+
+void PlayClick(SoundId id) {
+  if (id != kSilent) PlayEffect(SoundBank[id]);
+}
 
 // The keys are read in this order; the Interface rectangle comes last.
 struct RectKey {
@@ -44,6 +109,7 @@ constexpr RectKey kRectKeys[kCursorRectCount] = {
     {"WithFlute", kRectWithFlute}, {"Interface", kRectInterface}};
 
 CursorRectIndex RectOfKind(int32_t kind) {
+  if (const HeldItem* held = HeldItemOfKind(kind)) return held->Rect;
   switch (kind) {
     case kCursorTakeItemInMap:
       return kRectTakeItemInMap;
@@ -51,26 +117,6 @@ CursorRectIndex RectOfKind(int32_t kind) {
     case kCursorInMenuPump:
     case kCursorInMenuTorch:
       return kRectTakeItemInMenu;
-    case kCursorWithBomb:
-      return kRectWithBomb;
-    case kCursorWithTorch:
-      return kRectWithTorch;
-    case kCursorWithPump:
-      return kRectWithPump;
-    case kCursorWithBox:
-      return kRectWithBox;
-    case kCursorWithHammer:
-      return kRectWithHammer;
-    case kCursorWithTornado:
-      return kRectWithTornado;
-    case kCursorWithBell:
-      return kRectWithBell;
-    case kCursorWithWhistle:
-      return kRectWithWhistle;
-    case kCursorWithSpeaker:
-      return kRectWithSpeaker;
-    case kCursorWithFlute:
-      return kRectWithFlute;
     case kCursorInterface:
       return kRectInterface;
     default:
@@ -78,40 +124,32 @@ CursorRectIndex RectOfKind(int32_t kind) {
   }
 }
 
-// The strips of the item-in-hand kinds: the item itself and its use animation (the bomb and the tornado have
-// none).
-struct HeldSprites {
-  CursorSpriteIndex Item;
-  CursorSpriteIndex Use;
-};
-HeldSprites SpritesOfHeldKind(int32_t kind) {
-  switch (kind) {
-    case kCursorWithBomb:
-      return {CursorItemBomb, CursorItemBomb};
-    case kCursorWithTorch:
-      return {CursorItemTorch, CursorItemTorchStart};
-    case kCursorWithPump:
-      return {CursorItemPump, CursorItemPumpStart};
-    case kCursorWithBox:
-      return {CursorItemBox, CursorItemBoxStart};
-    case kCursorWithHammer:
-      return {CursorItemHammer, CursorItemHammerStart};
-    case kCursorWithTornado:
-      return {CursorItemTornado, CursorItemTornado};
-    case kCursorWithBell:
-      return {CursorItemBell, CursorItemBellStart};
-    case kCursorWithWhistle:
-      return {CursorItemWhistle, CursorItemWhistleStart};
-    case kCursorWithSpeaker:
-      return {CursorItemSpeaker, CursorItemSpeakerStart};
-    default:
-      return {CursorItemFlute, CursorItemFluteStart};
+// A press with an item in hand.
+void UseHeldItem(CGameCursor& c, const HeldItem& held) {
+  AnimationRecord& use = CursorSprites.Anims[held.Use];
+  switch (held.How) {
+    case ItemUse::Once:
+      c.Kind = kCursorGeneral;
+      c.*held.Request = 1;
+      PlayClick(held.Click);
+      break;
+    case ItemUse::Timed:
+      // The start animation shows while the game loop uses the item at once.
+      use.Frame = 0;
+      c.*held.Flag = 1;
+      c.*held.Request = 1;
+      PlayClick(held.Click);
+      break;
+    case ItemUse::Call:
+      if (!(c.*held.Flag)) {
+        c.*held.Repeats = held.Times;
+        use.Frame = 0;
+        c.*held.Request = 1;
+        PlayClick(held.Click);
+      }
+      c.*held.Flag = 1;
+      break;
   }
-}
-
-bool IsTimedKind(int32_t kind) {
-  return kind == kCursorWithTorch || kind == kCursorWithPump || kind == kCursorWithBox || kind == kCursorWithHammer ||
-         kind == kCursorWithSpeaker;
 }
 
 bool Down(const DIMOUSESTATE2& m) { return (m.rgbButtons[0] & 0x80) != 0; }
@@ -147,7 +185,7 @@ void ReadRect(const char* name, RECT* r) {
 
 }  // namespace
 
-int32_t HeldKindOfSlot(int32_t slot) { return slot >= 0 && slot < kItemSlots ? kHeldKinds[slot] : kCursorGeneral; }
+int32_t HeldKindOfSlot(int32_t slot) { return slot >= 0 && slot < kItemSlots ? kHeldItems[slot].Kind : kCursorGeneral; }
 
 CGameCursor::CGameCursor() = default;
 CGameCursor::~CGameCursor() = default;
@@ -212,7 +250,8 @@ void CGameCursor::Update() {
     Kind = SavedKind;
   }
 
-  if (IsTimedKind(Kind)) {
+  const HeldItem* held = HeldItemOfKind(Kind);
+  if (held && held->How == ItemUse::Timed) {
     ItemTimer -= FrameStep;
     if (ItemTimer < kBlinkFrom) {
       CursorAlpha = 255 - Blink;
@@ -267,67 +306,19 @@ void CGameCursor::OnPress() {
   SelectKind();
   ChargePower = -1;
   ButtonHeld = 1;
-  AnimationRecord* anims = CursorSprites.Anims;
-  // A timed item shows its start animation and is used by the game loop at once.
-  auto startTimedItem = [&](CursorSpriteIndex start, uint8_t& startPlaying, uint8_t& request, GE_Sound* click) {
-    anims[start].Frame = 0;
-    startPlaying = 1;
-    request = 1;
-    PlayEffect(click);
-  };
-  // The bell, the whistle and the flute sound only at their first press.
-  auto callOnce = [&](uint8_t& used, int32_t& repeats, int32_t times, CursorSpriteIndex start, uint8_t& request,
-                      GE_Sound* click) {
-    if (!used) {
-      repeats = times;
-      anims[start].Frame = 0;
-      request = 1;
-      PlayEffect(click);
-    }
-    used = 1;
-  };
+  if (const HeldItem* held = HeldItemOfKind(Kind)) {
+    UseHeldItem(*this, *held);
+    return;
+  }
   switch (Kind) {
     case kCursorGeneral:
       ChargePower = 0;
       RestartPowerSound();
-      anims[CursorHit].Frame = 10;
+      CursorSprites.Anims[CursorHit].Frame = 10;
       HitReleased = 0;
       break;
     case kCursorTakeItemInMap:
       TakeClick = CanTake;
-      break;
-    case kCursorWithBomb:
-      Kind = kCursorGeneral;
-      BombRequest = 1;
-      PlayEffect(pSoundClickBomb);
-      break;
-    case kCursorWithTorch:
-      startTimedItem(CursorItemTorchStart, TorchStartPlaying, TorchRequest, pSoundClickNoisemaker);
-      break;
-    case kCursorWithPump:
-      startTimedItem(CursorItemPumpStart, PumpStartPlaying, PumpRequest, pSoundClickPump);
-      break;
-    case kCursorWithBox:
-      startTimedItem(CursorItemBoxStart, BoxStartPlaying, BoxRequest, pSoundClickMuffler);
-      break;
-    case kCursorWithHammer:
-      startTimedItem(CursorItemHammerStart, HammerStartPlaying, HammerRequest, pSoundClickHammer);
-      break;
-    case kCursorWithSpeaker:
-      startTimedItem(CursorItemSpeakerStart, SpeakerStartPlaying, SpeakerRequest, pSoundClickSpeaker);
-      break;
-    case kCursorWithTornado:
-      TornadoRequest = 1;
-      Kind = kCursorGeneral;
-      break;
-    case kCursorWithBell:
-      callOnce(BellUsed, BellRepeats, 1, CursorItemBellStart, BellRequest, pSoundClickBell);
-      break;
-    case kCursorWithWhistle:
-      callOnce(WhistleUsed, WhistleRepeats, 3, CursorItemWhistleStart, WhistleRequest, pSoundClickWhistle);
-      break;
-    case kCursorWithFlute:
-      callOnce(FluteUsed, FluteRepeats, 3, CursorItemFluteStart, FluteRequest, pSoundClickFlute);
       break;
     case kCursorInterface:
       if (GameState == AppState::Menu) {
@@ -347,28 +338,10 @@ void CGameCursor::OnPress() {
         InventoryCounts[slot] -= 1;
         TakingFromMenu = 1;
         PlayEffect(pSoundGetitemfrommenu);
-        switch (slot) {
-          case kSlotPump:
-            PumpComboCount = 0;
-            break;
-          case kSlotTorch:
-            TorchTreeCount = 0;
-            TorchThiefCount = 0;
-            break;
-          case kSlotBox:
-            BoxComboCount = 0;
-            break;
-          case kSlotHammer:
-            HammerComboCount = 0;
-            break;
-          case kSlotSpeaker:
-            SpeakerComboCount = 0;
-            break;
-          default:
-            break;
-        }
-        if (slot == kSlotPump || slot == kSlotTorch || slot == kSlotBox || slot == kSlotHammer || slot == kSlotSpeaker)
-          ItemTimer = kTimedItemTicks;
+        const HeldItem& taken = kHeldItems[slot];
+        for (int32_t CGameCursor::*combo : taken.Combos)
+          if (combo) this->*combo = 0;
+        if (taken.How == ItemUse::Timed) ItemTimer = kTimedItemTicks;
       }
       break;
   }
@@ -419,6 +392,43 @@ void CGameCursor::Render() {
     return get.Frame >= get.NumFrames;
   };
 
+  if (const HeldItem* held = HeldItemOfKind(Kind)) {
+    switch (held->How) {
+      case ItemUse::Once:
+        play(held->Item, true, true);
+        break;
+      case ItemUse::Timed: {
+        uint8_t& playing = this->*held->Flag;
+        const uint32_t colour = WhiteWithAlpha(CursorAlpha);
+        if (playing) {
+          play(held->Use, false, true, colour);
+          if (anims[held->Use].NumFrames <= anims[held->Use].Frame) playing = 0;
+        } else {
+          play(held->Item, true, true, colour);
+        }
+        break;
+      }
+      case ItemUse::Call: {
+        if (this->*held->Flag) {
+          play(held->Use, true, true);
+          AnimationRecord& use = anims[held->Use];
+          if (use.NumFrames <= use.Frame) {
+            if (--(this->*held->Repeats) > 0) {
+              use.Frame = 0;
+            } else {
+              this->*held->Flag = 0;
+              Kind = kCursorGeneral;  // the item is spent
+            }
+          }
+        } else {
+          play(held->Item, true, true);
+        }
+        break;
+      }
+    }
+    return;
+  }
+
   switch (Kind) {
     case kCursorGeneral: {
       AnimationRecord& hit = anims[CursorHit];
@@ -461,55 +471,6 @@ void CGameCursor::Render() {
         }
       }
       break;
-    case kCursorWithBomb:
-    case kCursorWithTornado:
-      play(SpritesOfHeldKind(Kind).Item, true, true);
-      break;
-    case kCursorWithTorch:
-    case kCursorWithPump:
-    case kCursorWithBox:
-    case kCursorWithHammer:
-    case kCursorWithSpeaker: {
-      uint8_t* playing = Kind == kCursorWithTorch    ? &TorchStartPlaying
-                         : Kind == kCursorWithPump   ? &PumpStartPlaying
-                         : Kind == kCursorWithBox    ? &BoxStartPlaying
-                         : Kind == kCursorWithHammer ? &HammerStartPlaying
-                                                     : &SpeakerStartPlaying;
-      HeldSprites s = SpritesOfHeldKind(Kind);
-      uint32_t colour = WhiteWithAlpha(CursorAlpha);
-      if (*playing) {
-        play(s.Use, false, true, colour);
-        if (anims[s.Use].NumFrames <= anims[s.Use].Frame) *playing = 0;
-      } else {
-        play(s.Item, true, true, colour);
-      }
-      break;
-    }
-    case kCursorWithBell:
-    case kCursorWithWhistle:
-    case kCursorWithFlute: {
-      uint8_t* used = Kind == kCursorWithBell ? &BellUsed : Kind == kCursorWithWhistle ? &WhistleUsed : &FluteUsed;
-      int32_t* repeats = Kind == kCursorWithBell      ? &BellRepeats
-                         : Kind == kCursorWithWhistle ? &WhistleRepeats
-                                                      : &FluteRepeats;
-      HeldSprites s = SpritesOfHeldKind(Kind);
-      if (*used) {
-        play(s.Use, true, true);
-        AnimationRecord& use = anims[s.Use];
-        if (use.NumFrames <= use.Frame) {
-          *repeats -= 1;
-          if (*repeats > 0) {
-            use.Frame = 0;
-          } else {
-            *used = 0;
-            Kind = kCursorGeneral;  // the item is spent
-          }
-        }
-      } else {
-        play(s.Item, true, true);
-      }
-      break;
-    }
     case kCursorInterface:
       // Panels and menus fade on the interface clock, which runs while the game is paused.
       playFor(CursorInterface, false, HoverFlag && !ButtonHeld, 0xFFFFFFFFu, UiStep);
