@@ -86,6 +86,73 @@ const ButtonEntry kButtons[] = {
     {"AlreadyOk", 1, &CMenu::AlreadyOk},
 };
 
+// Every picture of the menu but the help pages, in creation order. Its place: the section's Xpos and Ypos in
+// MenuSurfaces.ini, or the top left of a rectangle of the menu's, or else (X, Y).
+struct SurfaceEntry {
+  MenuSurface* CMenu::*Slot;
+  const char* File;
+  const char* Section;
+  RECT CMenu::*Corner;
+  int32_t X, Y;
+  bool Centred;
+  LONG SourceSize;  // a square of this size from the top left of the file; 0: the whole file
+};
+using M = CMenu;
+// clang-format off
+const SurfaceEntry kSurfaces[] = {
+    {&M::PanelSurface,          "surfaces\\panel.dds",
+     nullptr,          nullptr,            400, 300, true,  0},
+    {&M::LogoSurface,           "surfaces\\logo.dds",
+     "Logo",           nullptr,            0,   0,   false, 0},
+    {&M::ReallySurface,         "surfaces\\really.dds",
+     "Really",         nullptr,            0,   0,   false, 0},
+    {&M::OptionsPageSurface,    "surfaces\\optionspage.dds",
+     "Options",        nullptr,            0,   0,   false, 0},
+    {&M::SoundBarSurface,       "surfaces\\volume.dds",
+     "OptionsVolume1", nullptr,            0,   0,   false, 0},
+    {&M::MusicBarSurface,       "surfaces\\volume.dds",
+     "OptionsVolume2", nullptr,            0,   0,   false, 0},
+    {&M::Depth16Surface,        "surfaces\\16bits.dds",
+     "Video16",        nullptr,            0,   0,   false, 0},
+    {&M::Depth32Surface,        "surfaces\\32bits.dds",
+     "Video16",        nullptr,            0,   0,   false, 0},
+    {&M::VSyncOnSurface,        "surfaces\\vsync_on.dds",
+     "VideoVsyncOn",   nullptr,            0,   0,   false, 0},
+    {&M::VSyncOffSurface,       "surfaces\\vsync_off.dds",
+     "VideoVsyncOn",   nullptr,            0,   0,   false, 0},
+    {&M::WarningSurface,        "surfaces\\warning.dds",
+     nullptr,          nullptr,            400, 270, true,  0},
+    {&M::PressKeySurface,       "surfaces\\presskey.dds",
+     nullptr,          nullptr,            400, 560, true,  0},
+    {&M::PlayerWindowSurface,   "surfaces\\player_window.dds",
+     "PlayerWindow",   nullptr,            0,   0,   false, 0},
+    {&M::PlayerSelectedSurface, "surfaces\\player_selected.dds",
+     "PlayerWindow",   nullptr,            0,   0,   false, 0},
+    {&M::ScrollbarSurface,      "surfaces\\scrollbar.dds",
+     "PlayerWindow",   nullptr,            0,   0,   false, 0},
+    {&M::SliderSurface,         "surfaces\\slider.dds",
+     "PlayerWindow",   nullptr,            0,   0,   false, 0},
+    {&M::DeletePlayerSurface,   "surfaces\\del_player_screen.dds",
+     "DeletePlayer",   nullptr,            0,   0,   false, 0},
+    {&M::NewPlayerSurface,      "surfaces\\new_player_screen.dds",
+     "NewPlayer",      nullptr,            0,   0,   false, 0},
+    {&M::AlreadyExistSurface,   "surfaces\\alreadyexist.dds",
+     "AlreadyExist",   nullptr,            0,   0,   false, 0},
+    {&M::LevelPreview2Surface,  "surfaces\\level_preview02.dds",
+     "LevPos",         nullptr,            0,   0,   false, 512},
+    {&M::LevelPreview1Surface,  "surfaces\\level_preview01.dds",
+     "LevPos",         nullptr,            0,   0,   false, 1024},
+    {&M::ScrollDownSurface,     "buttons\\scroll_down.dds",
+     nullptr,          &M::ScrollDownRect, 0,   0,   false, 0},
+    {&M::ScrollUpSurface,       "buttons\\scroll_up.dds",
+     nullptr,          &M::ScrollUpRect,   0,   0,   false, 0},
+    {&M::NotAvailableSurface,   "surfaces\\na.dds",
+     "LevPos",         nullptr,            0,   0,   false, 0},
+    {&M::KnobSurface,           "surfaces\\regulator.dds",
+     nullptr,          nullptr,            0,   0,   false, 0},
+};
+// clang-format on
+
 struct TextEntry {
   const char* Section;
   const char* Key;
@@ -144,6 +211,20 @@ CMenu::~CMenu() {
   if (pButtonHoverFlag == &HoverFlag) pButtonHoverFlag = nullptr;
 }
 
+void CMenu::LoadHelpPages() {
+  // Numbered pages are packed without gaps, and one entry always stays free for the closing page.
+  HelpPageCount = 0;
+  for (MenuSurface*& page : HelpPages) page = nullptr;
+  const MenuPoint p = ReadPos("HelpPage");
+  for (int i = 0; i < kMaxHelpPages && HelpPageCount < kMaxHelpPages - 1; ++i) {
+    std::snprintf(TextScratch, sizeof(TextScratch), "data\\menu\\surfaces\\helppage%d.dds", i);
+    if (!FileExists(TextScratch)) continue;
+    std::snprintf(TextScratch, sizeof(TextScratch), "surfaces\\helppage%d.dds", i);
+    HelpPages[HelpPageCount++] = AddSurface(p.x, p.y, TextScratch, nullptr, false);
+  }
+  HelpPages[HelpPageCount++] = AddSurface(p.x, p.y, "custom\\helplastpage.dds", nullptr, false);
+}
+
 MenuSurface* CMenu::AddSurface(int32_t x, int32_t y, const char* file, const RECT* source, bool centred) {
   std::string path = std::string("data\\menu\\") + file;
   Surfaces.push_back(
@@ -162,64 +243,21 @@ bool CMenu::Load() {
   SurfaceSpeedIn = ReadDouble("SpeedApDis", "SpeedApear");
   SurfaceSpeedOut = ReadDouble("SpeedApDis", "SpeedDisapear");
 
-  auto at = [](const char* section) { return ReadPos(section); };
-  MenuPoint p;
-  PanelSurface = AddSurface(400, 300, "surfaces\\panel.dds", nullptr, true);
-  PanelSurface->Smooth = 1;
-  p = at("Logo");
-  LogoSurface = AddSurface(p.x, p.y, "surfaces\\logo.dds", nullptr, false);
-  LogoSurface->Alpha = 255.0;
-  LoadingStep(1);
-  p = at("Really");
-  ReallySurface = AddSurface(p.x, p.y, "surfaces\\really.dds", nullptr, false);
-
-  // Numbered pages are packed without gaps, and one entry always stays free for the closing page.
-  HelpPageCount = 0;
-  for (MenuSurface*& page : HelpPages) page = nullptr;
-  p = at("HelpPage");
-  for (int i = 0; i < kMaxHelpPages && HelpPageCount < kMaxHelpPages - 1; ++i) {
-    std::snprintf(TextScratch, sizeof(TextScratch), "data\\menu\\surfaces\\helppage%d.dds", i);
-    if (!FileExists(TextScratch)) continue;
-    std::snprintf(TextScratch, sizeof(TextScratch), "surfaces\\helppage%d.dds", i);
-    HelpPages[HelpPageCount++] = AddSurface(p.x, p.y, TextScratch, nullptr, false);
-  }
-  HelpPages[HelpPageCount++] = AddSurface(p.x, p.y, "custom\\helplastpage.dds", nullptr, false);
-
-  p = at("Options");
-  OptionsPageSurface = AddSurface(p.x, p.y, "surfaces\\optionspage.dds", nullptr, false);
-  p = at("OptionsVolume1");
-  SoundBarSurface = AddSurface(p.x, p.y, "surfaces\\volume.dds", nullptr, false);
-  p = at("OptionsVolume2");
-  MusicBarSurface = AddSurface(p.x, p.y, "surfaces\\volume.dds", nullptr, false);
-  p = at("Video16");
-  Depth16Surface = AddSurface(p.x, p.y, "surfaces\\16bits.dds", nullptr, false);
-  Depth32Surface = AddSurface(p.x, p.y, "surfaces\\32bits.dds", nullptr, false);
-  p = at("VideoVsyncOn");
-  VSyncOnSurface = AddSurface(p.x, p.y, "surfaces\\vsync_on.dds", nullptr, false);
-  VSyncOffSurface = AddSurface(p.x, p.y, "surfaces\\vsync_off.dds", nullptr, false);
-  WarningSurface = AddSurface(400, 270, "surfaces\\warning.dds", nullptr, true);
-  PressKeySurface = AddSurface(400, 560, "surfaces\\presskey.dds", nullptr, true);
-  p = at("PlayerWindow");
-  PlayerWindowSurface = AddSurface(p.x, p.y, "surfaces\\player_window.dds", nullptr, false);
-  PlayerSelectedSurface = AddSurface(p.x, p.y, "surfaces\\player_selected.dds", nullptr, false);
-  ScrollbarSurface = AddSurface(p.x, p.y, "surfaces\\scrollbar.dds", nullptr, false);
-  SliderSurface = AddSurface(p.x, p.y, "surfaces\\slider.dds", nullptr, false);
-  p = at("DeletePlayer");
-  DeletePlayerSurface = AddSurface(p.x, p.y, "surfaces\\del_player_screen.dds", nullptr, false);
-  p = at("NewPlayer");
-  NewPlayerSurface = AddSurface(p.x, p.y, "surfaces\\new_player_screen.dds", nullptr, false);
-  p = at("AlreadyExist");
-  AlreadyExistSurface = AddSurface(p.x, p.y, "surfaces\\alreadyexist.dds", nullptr, false);
-  p = at("LevPos");
-  const RECT small{0, 0, 512, 512}, large{0, 0, 1024, 1024};
-  LevelPreview2Surface = AddSurface(p.x, p.y, "surfaces\\level_preview02.dds", &small, false);
-  LevelPreview1Surface = AddSurface(p.x, p.y, "surfaces\\level_preview01.dds", &large, false);
   ScrollDownRect = ReadRect("ScrollDown", kButtonsIni);
   ScrollUpRect = ReadRect("ScrollUp", kButtonsIni);
-  ScrollDownSurface = AddSurface(ScrollDownRect.left, ScrollDownRect.top, "buttons\\scroll_down.dds", nullptr, false);
-  ScrollUpSurface = AddSurface(ScrollUpRect.left, ScrollUpRect.top, "buttons\\scroll_up.dds", nullptr, false);
-  NotAvailableSurface = AddSurface(p.x, p.y, "surfaces\\na.dds", nullptr, false);
-  KnobSurface = AddSurface(0, 0, "surfaces\\regulator.dds", nullptr, false);
+  for (const SurfaceEntry& e : kSurfaces) {
+    MenuPoint p{e.X, e.Y};
+    if (e.Section)
+      p = ReadPos(e.Section);
+    else if (e.Corner)
+      p = {(this->*e.Corner).left, (this->*e.Corner).top};
+    const RECT source{0, 0, e.SourceSize, e.SourceSize};
+    this->*e.Slot = AddSurface(p.x, p.y, e.File, e.SourceSize ? &source : nullptr, e.Centred);
+    if (e.Slot == &CMenu::PanelSurface) PanelSurface->Smooth = 1;
+    if (e.Slot == &CMenu::LogoSurface) LogoSurface->Alpha = 255.0;
+    if (e.Slot == &CMenu::LogoSurface) LoadingStep(1);
+    if (e.Slot == &CMenu::ReallySurface) LoadHelpPages();  // the pages come next in creation order
+  }
 
   VSyncRect = ReadRect("VideoVsyncOn", kSurfacesIni);
   PlayerPos = ReadPos("Player");
@@ -280,14 +318,7 @@ bool CMenu::Load() {
 
 void CMenu::Release() {
   Surfaces.clear();
-  for (MenuSurface** slot : {&PanelSurface,         &NotAvailableSurface,   &LogoSurface,         &ReallySurface,
-                             &OptionsPageSurface,   &SoundBarSurface,       &MusicBarSurface,     &KnobSurface,
-                             &Depth16Surface,       &Depth32Surface,        &VSyncOnSurface,      &VSyncOffSurface,
-                             &PlayerWindowSurface,  &PlayerSelectedSurface, &ScrollbarSurface,    &SliderSurface,
-                             &NewPlayerSurface,     &DeletePlayerSurface,   &AlreadyExistSurface, &LevelPreview1Surface,
-                             &LevelPreview2Surface, &ScrollDownSurface,     &ScrollUpSurface,     &WarningSurface,
-                             &PressKeySurface})
-    *slot = nullptr;
+  for (const SurfaceEntry& e : kSurfaces) this->*e.Slot = nullptr;
   for (MenuSurface*& page : HelpPages) page = nullptr;
   // The sliders keep pointing at the knob until Load replaces them; nothing draws them in between.
   if (SoundRegulator) SoundRegulator->Knob = nullptr;

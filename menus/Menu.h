@@ -239,6 +239,8 @@ class CMenu : public GE_Render {
 
  private:
   MenuSurface* AddSurface(int32_t x, int32_t y, const char* file, const RECT* source, bool centred);
+  // The numbered help pages that exist, then the closing page.
+  void LoadHelpPages();
   void SelectKeyboardLayout();
   void ReactivateKeyboardLayout();
   void PlaySwitch();
