@@ -77,10 +77,8 @@ void CGameLoop::ApplyItemRequests() {
       if (object->TypeId == ObjectType::Thief) {
         auto* thief = static_cast<CThief*>(object);
         if (thief->State == ThiefState::RunAway) continue;
-        thief->DropBar();
-        thief->ExitSide = -1;
-        thief->TargetEdge(-1);
-        thief->State = ThiefState::RunAway;
+        thief->ExitSide = -1;  // a full edge band leaves the side to the next pick
+        thief->RunOff(false);
         if (++Cursor.SpeakerComboCount == 5) {
           ShowMessage(12);
           Cursor.SpeakerComboCount = 0;
@@ -90,13 +88,8 @@ void CGameLoop::ApplyItemRequests() {
       } else if (object->TypeId == ObjectType::Guard) {
         auto* guard = static_cast<CGuard*>(object);
         if (guard->State != GuardState::Asleep) continue;
-        guard->State = GuardState::Startled;
         guard->WantsTarget = false;
-        guard->SleepTimer = RandomInt(3, 7) * 85.0;
-        guard->Alert = 1;
-        guard->RestTimer = 0;
-        guard->AlertAttacksLeft = RandomInt(1, 3);
-        guard->AlertTimer = RandomInt(1, 4) * 85.0;
+        guard->Startle();
       }
     }
   }

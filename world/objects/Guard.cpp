@@ -77,6 +77,13 @@ void CGuard::Stop() {
   Path.clear();
 }
 
+void CGuard::Startle() {
+  ResetSleepTimer();
+  RestTimer = 0;
+  State = GuardState::Startled;
+  StartAlert();
+}
+
 void CGuard::StartAlert() {
   Alert = 1;
   AlertAttacksLeft = RandomInt(1, 3);
@@ -117,17 +124,7 @@ void CGuard::Update() {
         }
         if (plat::rand() % 2 == 0) RestTimer = RandomInt(1, 3) * 85.0;
         ResetSleepTimer();
-        if (CThief* thief = ChasedThief) {
-          thief->DropBar();
-          thief->State = ThiefState::RunAway;
-          POINT exit{thief->TargetCol, thief->TargetRow};
-          if (PickEdgeEntryPoint(&exit, -1) >= 0) {
-            thief->TargetCol = exit.x;
-            thief->TargetRow = exit.y;
-          } else {
-            thief->NeedsNewPath = 1;
-          }
-        }
+        if (CThief* thief = ChasedThief) thief->RunOff(true);
       }
       return;
     }
@@ -238,10 +235,7 @@ bool CGuard::Hit(int left, int top, int right, int bottom, int power) {
   if (!GE_Physics::RectsOverlap(RelativeToSprite(*this, left, top, right, bottom), HitRect)) return false;
   WantsTarget = false;
   if (power <= 40) {
-    ResetSleepTimer();
-    RestTimer = 0;
-    State = GuardState::Startled;
-    StartAlert();
+    Startle();
     if (power <= 30) {
       SoundEvents[kEventGuardHitEasy] = 1;
       if (plat::rand() % 8 == 0) {

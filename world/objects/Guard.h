@@ -42,6 +42,8 @@ class CGuard : public CCharacter {
 
   // Three to seven seconds until it falls asleep.
   void ResetSleepTimer();
+  // Woken or startled by a light hit or the speaker: awake for a new while, ready at once, and on alert.
+  void Startle();
   void PickRandomTarget(POINT* out) override;
 
   GuardState State = GuardState::Stand;

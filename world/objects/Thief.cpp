@@ -151,6 +151,14 @@ void CThief::TargetEdge(int side) {
   ExitSide = used;
 }
 
+void CThief::RunOff(bool keepExitSide) {
+  DropBar();
+  const int32_t side = ExitSide;
+  TargetEdge(-1);
+  if (keepExitSide) ExitSide = side;
+  State = ThiefState::RunAway;
+}
+
 bool CThief::ReachedExit() {
   if (NeedsNewPath) {
     NeedsNewPath = 0;
@@ -405,9 +413,7 @@ bool CThief::Explode(int x, int y) {
     State = ThiefState::FlyOut;
     FlyAnim.Frame = 0;
   } else if (d > BlastInnerRadius && d < BlastOuterRadius) {
-    DropBar();
-    TargetEdge(-1);
-    State = ThiefState::RunAway;
+    RunOff(false);
   }
   return true;
 }

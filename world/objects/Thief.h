@@ -57,6 +57,9 @@ class CThief : public CCharacter {
   // Sets the target to a random edge cell of the side and keeps the side used; a full band asks again at the
   // next update.
   void TargetEdge(int side);
+  // Puts down any bar and runs off to a random edge cell. With keepExitSide the side a later carry leaves by
+  // stays as it was; otherwise it becomes the new target's side.
+  void RunOff(bool keepExitSide);
 
   // Shared by every thief: speeds in px per tick and the hit and pump areas relative to the sprite origin.
   static int InstanceCount;

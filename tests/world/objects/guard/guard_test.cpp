@@ -164,6 +164,7 @@ TEST_F(GuardTest, ReachingAChasedThiefAttacksAndSendsItOffWithoutItsBar) {
   thief.State = ThiefState::Carry;
   thief.Pile = &pile;
   thief.BarIndex = 0;
+  thief.ExitSide = 2;
   pile.Bars[0] = TreasureBar{91, 40, 40, 0, 0, 1, 0, 0, 0};
 
   CGuard g;
@@ -184,6 +185,7 @@ TEST_F(GuardTest, ReachingAChasedThiefAttacksAndSendsItOffWithoutItsBar) {
   EXPECT_EQ(thief.State, ThiefState::RunAway);
   EXPECT_EQ(pile.Bars[0].OnMap, 1);
   EXPECT_EQ(pile.Bars[0].Col, 44);
+  EXPECT_EQ(thief.ExitSide, 2) << "an attack keeps the side the thief would carry a bar off by";
   EXPECT_EQ(g.ChasingThief, 0);
   EXPECT_EQ(g.Alert, 0) << "its last alert attack";
   EXPECT_TRUE(g.State == GuardState::Chase || g.State == GuardState::Stand);
