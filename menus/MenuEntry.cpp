@@ -32,7 +32,7 @@ void EraseLast(NameBuffer& name) {
 
 int CMenu::CurrentPlayerIndex() const {
   // The profile keeps the current player in a signed byte.
-  const int index = static_cast<int8_t>(static_cast<uint8_t>(Profile.CurrentPlayer));
+  const int index = static_cast<int8_t>(static_cast<uint8_t>(Profile.GetCurrentPlayer()));
   return std::clamp(index, 0, std::max(PlayerCount() - 1, 0));
 }
 
@@ -151,7 +151,7 @@ void CMenu::ScrollListDown() {
   } else if (PlayerSelectedSurface) {
     PlayerSelectedSurface->Y += kRowHeight;
   }
-  Profile.CurrentPlayer = static_cast<uint32_t>(current);
+  Profile.SetCurrentPlayer(static_cast<uint32_t>(current));
   if (PlayerSelectedSurface)
     PlayerSelectedSurface->Y = std::min(PlayerSelectedSurface->Y, static_cast<double>(ListTop + 3 * kRowHeight));
   SliderFollowsPlayer();
@@ -168,7 +168,7 @@ void CMenu::ScrollListUp() {
     return;
   }
   const int current = std::max(CurrentPlayerIndex() - 1, 0);
-  Profile.CurrentPlayer = static_cast<uint32_t>(current);
+  Profile.SetCurrentPlayer(static_cast<uint32_t>(current));
   if (PlayerSelectedSurface)
     PlayerSelectedSurface->Y = std::max(PlayerSelectedSurface->Y - kRowHeight, static_cast<double>(ListTop));
   SliderFollowsPlayer();
@@ -201,7 +201,7 @@ void CMenu::PressIntoList(RECT rect) {
   // A tall pointer rectangle can centre above the first row; that is no row (the division would round a
   // short way above it to the first row, and further above to a player outside the visible rows).
   if (centre >= ListTop + 115 && ListFirst + row < n) {
-    Profile.CurrentPlayer = static_cast<uint32_t>(ListFirst + row);
+    Profile.SetCurrentPlayer(static_cast<uint32_t>(ListFirst + row));
     if (PlayerSelectedSurface) PlayerSelectedSurface->Y = ListTop + kRowHeight * row;
     SliderFollowsPlayer();
   }
@@ -217,7 +217,7 @@ void CMenu::DragSlider() {
   const double perPlayer = static_cast<double>(ThumbMaxY - ThumbMinY) / (n - 1);
   int current = perPlayer > 0.0 ? static_cast<int>(std::trunc((y - ThumbMinY) / perPlayer)) : 0;
   current = std::clamp(current, 0, n - 1);
-  Profile.CurrentPlayer = static_cast<uint32_t>(current);
+  Profile.SetCurrentPlayer(static_cast<uint32_t>(current));
   if (current < ListFirst) {
     ListFirst = current;
     ListEnd = ListFirst + kVisibleRows;
@@ -261,7 +261,7 @@ void CMenu::PlayerAction(MenuAction action) {
         }
       }
       const int n = PlayerCount();
-      Profile.CurrentPlayer = static_cast<uint32_t>(n - 1);
+      Profile.SetCurrentPlayer(static_cast<uint32_t>(n - 1));
       ListEnd = n;
       ListFirst = std::max(ListEnd - kVisibleRows, 0);
       if (PlayerSelectedSurface) PlayerSelectedSurface->Y = ListTop + kRowHeight * (n - 1 - ListFirst);
@@ -294,7 +294,7 @@ void CMenu::PlayerAction(MenuAction action) {
         ListFirst = std::max(ListEnd - kVisibleRows, 0);
       }
       if (current > n - 1) current = n - 1;
-      Profile.CurrentPlayer = static_cast<uint32_t>(current);
+      Profile.SetCurrentPlayer(static_cast<uint32_t>(current));
       if (PlayerSelectedSurface) PlayerSelectedSurface->Y = ListTop + kRowHeight * (current - ListFirst);
       if (n == 1 && SliderSurface) SliderSurface->Y = ThumbMinY;
       DeleteConfirmShown = 0;

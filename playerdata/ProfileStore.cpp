@@ -211,6 +211,8 @@ void ProfileStore::LoadProfile() {
   SaveProfile();
 }
 
+void ProfileStore::SetCurrentPlayer(uint32_t player) { CurrentPlayer = player < PlayerNames.size() ? player : 0; }
+
 void ProfileStore::SaveProfile() {
   if (SettingsFolder.empty()) return;
   if (ProfileKept) {

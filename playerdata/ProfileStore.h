@@ -49,6 +49,10 @@ class ProfileStore {
   void SaveProfile();
   // The player list is full when it holds the most players the profile can store.
   bool CanAddPlayer() const { return PlayerNames.size() < kMaxPlayers; }
+  // The current player always indexes PlayerNames (0 while the list is empty): an index that names no
+  // player selects the first.
+  uint32_t GetCurrentPlayer() const { return CurrentPlayer; }
+  void SetCurrentPlayer(uint32_t player);
 
   // --- selection ---
   bool SelectLevel(uint32_t pack, uint32_t level, bool random);
@@ -84,7 +88,6 @@ class ProfileStore {
   std::vector<NameBuffer> PlayerNames;
   std::vector<int32_t> PlayerProgress;
   std::vector<int32_t> PackLevelIndex;
-  uint32_t CurrentPlayer = 0;
   std::vector<std::string> PackPaths;
   std::vector<std::string> MusicPaths;
   std::vector<std::vector<LevelRecord>> Packs;
@@ -95,6 +98,8 @@ class ProfileStore {
   uint8_t LevelClipboardValid = 0;
 
  private:
+  uint32_t CurrentPlayer = 0;
+
   void ReadPacks();
   void UseDefaultProfile();
 };

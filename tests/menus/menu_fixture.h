@@ -199,7 +199,7 @@ class MenuFixture : public ::testing::Test {
       profile->PlayerNames.push_back(b);
       profile->PlayerProgress.push_back(static_cast<int32_t>(profile->PlayerProgress.size()));
     }
-    profile->CurrentPlayer = current;
+    profile->SetCurrentPlayer(current);
     menu->Release();
     menu->Load();
   }

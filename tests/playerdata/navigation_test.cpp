@@ -31,7 +31,7 @@ class Navigation : public ::testing::Test {
     ASSERT_EQ(store->Packs.size(), 4u);
   }
   void TearDown() override { store.reset(); }
-  int32_t& Progress() { return store->PlayerProgress[store->CurrentPlayer]; }
+  int32_t& Progress() { return store->PlayerProgress[store->GetCurrentPlayer()]; }
 
   GameTree tree;
   std::unique_ptr<ProfileStore> store;

@@ -70,7 +70,7 @@ class ProfileTest : public ::testing::Test {
     }
     EXPECT_EQ(s.PlayerNames, std::vector<NameBuffer>{Name(kAnonymous)});
     EXPECT_EQ(s.PlayerProgress, std::vector<int32_t>{0});
-    EXPECT_EQ(s.CurrentPlayer, 0u);
+    EXPECT_EQ(s.GetCurrentPlayer(), 0u);
   }
 
   GameTree tree;
@@ -106,7 +106,7 @@ TEST_F(ProfileTest, LoadingFiles) {
     EXPECT_EQ(s.HighScores[3], 997);
     EXPECT_EQ(s.PlayerNames, (std::vector<NameBuffer>{Name(u"Bo"), Name(u"Cy")}));
     EXPECT_EQ(s.PlayerProgress, (std::vector<int32_t>{5, -56}));
-    EXPECT_EQ(s.CurrentPlayer, 1u);
+    EXPECT_EQ(s.GetCurrentPlayer(), 1u);
   };
   const Check asDefault = [](const ProfileStore& s) { ExpectDefault(s); };
   struct Case {
@@ -133,13 +133,13 @@ TEST_F(ProfileTest, LoadingFiles) {
          EXPECT_EQ(s.HighScoreNames[0], Name(u"Ann"));
          EXPECT_EQ(s.PlayerNames, std::vector<NameBuffer>{Name(kAnonymous)});
          EXPECT_EQ(s.PlayerProgress, std::vector<int32_t>{0});
-         EXPECT_EQ(s.CurrentPlayer, 0u);
+         EXPECT_EQ(s.GetCurrentPlayer(), 0u);
        },
        false, false},
       {"current player outside the list", Image().Header(33, 44, 2).Scores(u"A").U8(1).Str(u"Bo").U8(3).U32(5).U8(0).b,
        [](const ProfileStore& s) {
          EXPECT_EQ(s.PlayerNames, std::vector<NameBuffer>{Name(u"Bo")});
-         EXPECT_EQ(s.CurrentPlayer, 0u);
+         EXPECT_EQ(s.GetCurrentPlayer(), 0u);
        },
        false, false},
   };
@@ -238,7 +238,7 @@ TEST_F(ProfileTest, SaveKeepsWhatTheFormatHolds) {
     store.PlayerNames.assign(130, Name(u"P"));
     store.PlayerProgress.assign(130, 200);
     store.PlayerNames[0] = Name(long99);
-    store.CurrentPlayer = 126;
+    store.SetCurrentPlayer(126);
     MusicVolume = 12;
     SoundVolume = 0;
   }  // saved by the destructor
@@ -254,10 +254,19 @@ TEST_F(ProfileTest, SaveKeepsWhatTheFormatHolds) {
   ASSERT_EQ(store.PlayerNames.size(), kMaxPlayers);
   EXPECT_EQ(store.PlayerNames[0], Name(long99));
   EXPECT_EQ(store.PlayerProgress[5], -56);  // 200 kept as its low byte, read back signed
-  EXPECT_EQ(store.CurrentPlayer, 126u);
+  EXPECT_EQ(store.GetCurrentPlayer(), 126u);
   EXPECT_FALSE(store.CanAddPlayer());
   store.PlayerNames.pop_back();
   EXPECT_TRUE(store.CanAddPlayer());
+}
+
+TEST_F(ProfileTest, TheCurrentPlayerAlwaysNamesAPlayer) {
+  ProfileStore store;
+  store.PlayerNames.assign(3, Name(u"P"));
+  for (const auto& [asked, kept] : {std::pair{2u, 2u}, {3u, 0u}, {0xFFFFFFFFu, 0u}, {1u, 1u}}) {
+    store.SetCurrentPlayer(asked);
+    EXPECT_EQ(store.GetCurrentPlayer(), kept) << asked;
+  }
 }
 
 TEST_F(ProfileTest, SaveReplacesTheFileWhole) {

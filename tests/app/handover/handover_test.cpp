@@ -197,7 +197,7 @@ TEST_F(Handover, EditorKeysStoreTheEditsBeforeTheyStepAndRecordProgress) {
   ProfileStore& profile = TheProfile();
   ASSERT_EQ(profile.Packs.size(), 2u);
   ASSERT_TRUE(profile.SelectLevel(1, 0, false));
-  profile.CurrentPlayer = 0;
+  profile.SetCurrentPlayer(0);
   profile.PlayerProgress.assign(1, 0);
   GameState = Editor;
   LoadCurrentLevel(false);

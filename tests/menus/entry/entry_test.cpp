@@ -161,7 +161,7 @@ TEST_F(EntryTest, NewPlayerNamesAreCheckedBeforeTheyJoin) {
     EXPECT_EQ(profile->PlayerProgress.size(), profile->PlayerNames.size());
   }
   EXPECT_EQ(Name(profile->PlayerNames.back()), u"ann");
-  EXPECT_EQ(profile->CurrentPlayer, 2u);
+  EXPECT_EQ(profile->GetCurrentPlayer(), 2u);
   EXPECT_EQ(profile->PlayerProgress.back(), 0);
   EXPECT_EQ(profile->LevelIndex, 0u);
 }
@@ -210,7 +210,7 @@ TEST_F(EntryTest, ANameBeingTypedWhenTheGameEndsIsNotSaved) {
   ASSERT_EQ(profile->PlayerNames.size(), 2u);
   EXPECT_EQ(Name(profile->PlayerNames[1]), u"Bob");
   EXPECT_EQ(profile->PlayerProgress.size(), 2u);
-  EXPECT_EQ(profile->CurrentPlayer, 1u);
+  EXPECT_EQ(profile->GetCurrentPlayer(), 1u);
 }
 
 TEST_F(EntryTest, ScrollArrowsMoveTheCurrentPlayerAndTheVisibleRows) {
@@ -221,16 +221,16 @@ TEST_F(EntryTest, ScrollArrowsMoveTheCurrentPlayerAndTheVisibleRows) {
   const RECT down{765, 405, 766, 406}, up{765, 355, 766, 356};  // right of the list
   menu->OnMouseDown(down);
   menu->OnMouseDown(down);
-  EXPECT_EQ(profile->CurrentPlayer, 4u);
+  EXPECT_EQ(profile->GetCurrentPlayer(), 4u);
   EXPECT_EQ(menu->ListFirst, 1);
   EXPECT_EQ(menu->ListEnd, 5);
   EXPECT_EQ(menu->PlayerSelectedSurface->Y, top + 66);
   EXPECT_EQ(menu->SliderSurface->Y, menu->ThumbMaxY);
   EXPECT_EQ(profile->LevelIndex, 2u);  // progress 4, kept within the three levels of the pack
   menu->OnMouseDown(down);             // already the last
-  EXPECT_EQ(profile->CurrentPlayer, 4u);
+  EXPECT_EQ(profile->GetCurrentPlayer(), 4u);
   for (int i = 0; i < 4; ++i) menu->OnMouseDown(up);
-  EXPECT_EQ(profile->CurrentPlayer, 0u);
+  EXPECT_EQ(profile->GetCurrentPlayer(), 0u);
   EXPECT_EQ(menu->ListFirst, 0);
   EXPECT_EQ(menu->ListEnd, 4);
   EXPECT_EQ(menu->PlayerSelectedSurface->Y, top);
@@ -250,22 +250,22 @@ TEST_F(EntryTest, SliderDragAndClicksIntoTheList) {
   CursorY = 322;  // the middle of the travel
   menu->OnMouseMove(RECT{510, 322, 511, 323});
   EXPECT_EQ(menu->SliderSurface->Y, 312.0);
-  EXPECT_EQ(profile->CurrentPlayer, 1u);
+  EXPECT_EQ(profile->GetCurrentPlayer(), 1u);
   EXPECT_EQ(profile->LevelIndex, 1u);
   CursorY = 500;
   menu->OnMouseMove(RECT{510, 500, 511, 501});
   EXPECT_EQ(menu->SliderSurface->Y, 324.0);
-  EXPECT_EQ(profile->CurrentPlayer, 2u);
+  EXPECT_EQ(profile->GetCurrentPlayer(), 2u);
   menu->OnMouseUp(RECT{510, 500, 511, 501});
   EXPECT_EQ(menu->ThumbDragging, 0);
 
   // The rows start 115 pixels below the list's top, 22 apart.
   const LONG row0 = menu->ListTop + 115;
   menu->OnMouseDown(RECT{600, row0 + 22 + 5, 601, row0 + 22 + 6});
-  EXPECT_EQ(profile->CurrentPlayer, 1u);
+  EXPECT_EQ(profile->GetCurrentPlayer(), 1u);
   EXPECT_EQ(menu->PlayerSelectedSurface->Y, menu->ListTop + 22);
   menu->OnMouseDown(RECT{600, row0 + 66 + 5, 601, row0 + 66 + 6});  // a row without a player
-  EXPECT_EQ(profile->CurrentPlayer, 1u);
+  EXPECT_EQ(profile->GetCurrentPlayer(), 1u);
 }
 
 TEST_F(EntryTest, APressCentredAboveTheListSelectsNobody) {
@@ -276,7 +276,7 @@ TEST_F(EntryTest, APressCentredAboveTheListSelectsNobody) {
   // Tall enough to reach into the first row, centred above it: less than a row, and more.
   for (LONG top : {row0 - 40, row0 - 64}) {
     menu->OnMouseDown(RECT{600, top, 601, row0 + 4});
-    EXPECT_EQ(profile->CurrentPlayer, 4u) << top - row0;
+    EXPECT_EQ(profile->GetCurrentPlayer(), 4u) << top - row0;
     EXPECT_EQ(menu->PlayerSelectedSurface->Y, menu->ListTop + 66);
   }
 }
@@ -297,7 +297,7 @@ TEST_F(EntryTest, DeletingThePlayerOnTheLastRow) {
   ASSERT_EQ(profile->PlayerNames.size(), 2u);
   EXPECT_EQ(Name(profile->PlayerNames[1]), u"B");
   EXPECT_EQ(profile->PlayerProgress, (std::vector<int32_t>{7, 8}));
-  EXPECT_EQ(profile->CurrentPlayer, 1u);
+  EXPECT_EQ(profile->GetCurrentPlayer(), 1u);
   EXPECT_EQ(menu->ListEnd, 2);
   EXPECT_EQ(menu->PlayerSelectedSurface->Y, menu->ListTop + 22);
 

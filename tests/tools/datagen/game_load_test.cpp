@@ -315,7 +315,7 @@ TEST_F(GameLoad, PlayerListAndNewNamePanelLineUp) {
     ProfileStore profile;
     profile.PlayerNames = {NameOf(u"Mmmm"), NameOf(u"Wwww")};
     profile.PlayerProgress = {0, 0};
-    profile.CurrentPlayer = 0;
+    profile.SetCurrentPlayer(0);
     CMenu menu(profile);
     ASSERT_TRUE(menu.Load());
     menu.IntroDone = 1;
