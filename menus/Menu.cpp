@@ -263,9 +263,9 @@ bool CMenu::Load() {
   PlayerPos = ReadPos("Player");
   PlayerChangePos = ReadPos("PlayerChange");
   ListX = ReadInt("PlayerWindow", "Xpos");
-  ListTop = ReadInt("PlayerWindow", "Ypos") - 33;
+  ListTop = ReadInt("PlayerWindow", "Ypos") - player_list::kListTopAboveWindow;
   ThumbMinY = static_cast<int32_t>(std::trunc(SliderSurface->Y));
-  ThumbMaxY = ThumbMinY + 24;
+  ThumbMaxY = ThumbMinY + player_list::kThumbTravel;
   BestPlayersPos = ReadPos("BestPlayersPos");
   BestScoresPos = ReadPos("BestScoresPos");
 

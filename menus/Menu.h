@@ -81,6 +81,23 @@ struct MenuPoint {
   int32_t x = 0, y = 0;
 };
 
+// The player list on the change-name panel, in pixels from (ListX, ListTop); ListTop is the window's Ypos less
+// kListTopAboveWindow.
+namespace player_list {
+constexpr int kListTopAboveWindow = 33;
+constexpr int kRowHeight = 22;
+constexpr int kVisibleRows = 4;
+// The rows a press can pick, the first row's top edge to the last row's bottom edge, and across.
+constexpr int kRowsTop = 115;
+constexpr int kRowsBottom = kRowsTop + kVisibleRows * kRowHeight;
+constexpr int kRowsLeft = 10, kRowsRight = 240;
+// Where the first name is written.
+constexpr int kNameX = 17, kNameY = 128;
+// How far the slider's thumb travels, and the part of its picture that grabs it.
+constexpr int kThumbTravel = 24;
+constexpr RECT kThumbGrip{5, 6, 29, 23};
+}  // namespace player_list
+
 // Background-panel scale per screen, in the order of CMenu::PanelTargets.
 enum PanelScreen : int {
   kPanelMain,

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kRowHeight = 22;
-constexpr int kVisibleRows = 4;
+using namespace player_list;
+
 constexpr double kMaxNameWidth = 190.0;
 
 bool IsBlank(const NameBuffer& name) {
@@ -153,7 +153,8 @@ void CMenu::ScrollListDown() {
   }
   Profile.SetCurrentPlayer(static_cast<uint32_t>(current));
   if (PlayerSelectedSurface)
-    PlayerSelectedSurface->Y = std::min(PlayerSelectedSurface->Y, static_cast<double>(ListTop + 3 * kRowHeight));
+    PlayerSelectedSurface->Y =
+        std::min(PlayerSelectedSurface->Y, static_cast<double>(ListTop + (kVisibleRows - 1) * kRowHeight));
   SliderFollowsPlayer();
   if (current >= ListEnd - 1) ListEnd = current + 1;
   ListFirst = std::max(ListEnd - kVisibleRows, 0);
@@ -182,14 +183,16 @@ void CMenu::PressIntoList(RECT rect) {
   const int n = PlayerCount();
   if (SliderSurface && n > 1) {
     const double sx = SliderSurface->X, sy = SliderSurface->Y;
-    const RECT thumb{static_cast<LONG>(std::trunc(sx + 5)), static_cast<LONG>(std::trunc(sy + 6)),
-                     static_cast<LONG>(std::trunc(sx + 29)), static_cast<LONG>(std::trunc(sy + 23))};
+    const RECT thumb{
+        static_cast<LONG>(std::trunc(sx + kThumbGrip.left)), static_cast<LONG>(std::trunc(sy + kThumbGrip.top)),
+        static_cast<LONG>(std::trunc(sx + kThumbGrip.right)), static_cast<LONG>(std::trunc(sy + kThumbGrip.bottom))};
     if (GE_Physics::RectsOverlap(rect, thumb)) {
       ThumbDragging = 1;
       ThumbGrabOffset = static_cast<int32_t>(std::trunc(CursorY - sy));
     }
   }
-  if (!(rect.bottom > ListTop + 115 && rect.top < ListTop + 203 && rect.right > ListX + 10 && rect.left < ListX + 240))
+  if (!(rect.bottom > ListTop + kRowsTop && rect.top < ListTop + kRowsBottom && rect.right > ListX + kRowsLeft &&
+        rect.left < ListX + kRowsRight))
     return;
   if (n <= 1) {
     if (PlayerSelectedSurface) PlayerSelectedSurface->Y = ListTop;
@@ -197,10 +200,10 @@ void CMenu::PressIntoList(RECT rect) {
     return;
   }
   const int centre = rect.top + (rect.bottom - rect.top) / 2;
-  const int row = (centre - ListTop - 115) / kRowHeight;
+  const int row = (centre - ListTop - kRowsTop) / kRowHeight;
   // A tall pointer rectangle can centre above the first row; that is no row (the division would round a
   // short way above it to the first row, and further above to a player outside the visible rows).
-  if (centre >= ListTop + 115 && ListFirst + row < n) {
+  if (centre >= ListTop + kRowsTop && ListFirst + row < n) {
     Profile.SetCurrentPlayer(static_cast<uint32_t>(ListFirst + row));
     if (PlayerSelectedSurface) PlayerSelectedSurface->Y = ListTop + kRowHeight * row;
     SliderFollowsPlayer();
@@ -222,7 +225,7 @@ void CMenu::DragSlider() {
     ListFirst = current;
     ListEnd = ListFirst + kVisibleRows;
   } else if (current >= ListEnd) {
-    ListFirst = std::max(current - 3, 0);
+    ListFirst = std::max(current - (kVisibleRows - 1), 0);
     ListEnd = ListFirst + kVisibleRows;
   }
   if (PlayerSelectedSurface) PlayerSelectedSurface->Y = ListTop + kRowHeight * (current - ListFirst);

@@ -161,8 +161,9 @@ void CMenu::DrawScreen(MenuScreen screen, int32_t x, int32_t y) {
         DrawPicture(s, dx, dy);
       const uint32_t colour = ColourOf(ChangeOk);
       for (int i = ListFirst; i < ListEnd && i < PlayerCount(); ++i)
-        HighscoreFont.DrawText(Profile.PlayerNames[static_cast<size_t>(i)].data(), ListX + 17 + dx,
-                               ListTop + 128 + 22 * (i - ListFirst) + dy, 1.0, false, false, colour);
+        HighscoreFont.DrawText(Profile.PlayerNames[static_cast<size_t>(i)].data(), ListX + player_list::kNameX + dx,
+                               ListTop + player_list::kNameY + player_list::kRowHeight * (i - ListFirst) + dy, 1.0,
+                               false, false, colour);
       DrawPlayerLine(PlayerChangePos, colour, dx, dy);
 
       const char16_t* last = Profile.PlayerNames.empty() ? u"" : Profile.PlayerNames.back().data();
