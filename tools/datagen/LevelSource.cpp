@@ -8,6 +8,7 @@
 
 #include "world/GroundTiles.h"
 #include "world/LevelGlobals.h"
+#include "world/LevelObjectCode.h"
 
 namespace datagen {
 
@@ -21,15 +22,50 @@ struct CodeInfo {
 
 // The codes a level's object grid may hold.
 constexpr CodeInfo kGridCodes[] = {
-    {11, "GrassItem1", 1},  {12, "GrassItem2", 1}, {13, "GrassItem3", 1}, {14, "GrassItem4", 1}, {15, "GrassItem5", 1},
-    {21, "Tree1", 3},       {22, "Tree2", 3},      {23, "Tree3", 3},      {24, "Tree4", 3},      {31, "House1", 6},
-    {32, "House2", 6},      {33, "House3", 6},     {34, "House4", 6},     {35, "House5", 6},     {36, "House1R", 6},
-    {37, "House2R", 6},     {38, "House3R", 6},    {39, "House4R", 6},    {40, "House5R", 6},    {61, "Rock1", 3},
-    {62, "Rock2", 3},       {63, "Rock3", 3},      {71, "Lake1", 8},      {81, "Fence1", 2},     {82, "Fence2", 2},
-    {83, "Fence3", 2},      {84, "Fence4", 2},     {85, "Fence5", 2},     {86, "Fence6", 2},     {101, "GoldPile", 3},
-    {102, "SilverPile", 3}, {111, "Bomb", 2},      {113, "Torch", 2},     {115, "Pump", 2},      {116, "Box", 2},
-    {117, "Hammer", 2},     {118, "Tornado", 2},   {119, "Bell", 2},      {120, "Whistle", 2},   {121, "Speaker", 2},
-    {122, "Flute", 2},      {141, "Worker", 2},    {142, "Worker2", 2},   {151, "Guard", 2},
+    {kCodeGrassItem1, "GrassItem1", 1},
+    {kCodeGrassItem2, "GrassItem2", 1},
+    {kCodeGrassItem3, "GrassItem3", 1},
+    {kCodeGrassItem4, "GrassItem4", 1},
+    {kCodeGrassItem5, "GrassItem5", 1},
+    {kCodeTree1, "Tree1", 3},
+    {kCodeTree2, "Tree2", 3},
+    {kCodeTree3, "Tree3", 3},
+    {kCodeTree4, "Tree4", 3},
+    {kCodeHouse1, "House1", 6},
+    {kCodeHouse2, "House2", 6},
+    {kCodeHouse3, "House3", 6},
+    {kCodeHouse4, "House4", 6},
+    {kCodeHouse5, "House5", 6},
+    {kCodeHouse1R, "House1R", 6},
+    {kCodeHouse2R, "House2R", 6},
+    {kCodeHouse3R, "House3R", 6},
+    {kCodeHouse4R, "House4R", 6},
+    {kCodeHouse5R, "House5R", 6},
+    {kCodeRock1, "Rock1", 3},
+    {kCodeRock2, "Rock2", 3},
+    {kCodeRock3, "Rock3", 3},
+    {kCodeLake1, "Lake1", 8},
+    {kCodeFence1, "Fence1", 2},
+    {kCodeFence2, "Fence2", 2},
+    {kCodeFence3, "Fence3", 2},
+    {kCodeFence4, "Fence4", 2},
+    {kCodeFence5, "Fence5", 2},
+    {kCodeFence6, "Fence6", 2},
+    {kCodeGoldPile, "GoldPile", 3},
+    {kCodeSilverPile, "SilverPile", 3},
+    {kCodeBomb, "Bomb", 2},
+    {kCodeTorch, "Torch", 2},
+    {kCodePump, "Pump", 2},
+    {kCodeBox, "Box", 2},
+    {kCodeHammer, "Hammer", 2},
+    {kCodeTornado, "Tornado", 2},
+    {kCodeBell, "Bell", 2},
+    {kCodeWhistle, "Whistle", 2},
+    {kCodeSpeaker, "Speaker", 2},
+    {kCodeFlute, "Flute", 2},
+    {kCodeWorker, "Worker", 2},
+    {kCodeWorker2, "Worker2", 2},
+    {kCodeGuard, "Guard", 2},
 };
 
 const CodeInfo* FindCode(uint16_t code) {
@@ -44,7 +80,7 @@ const CodeInfo* FindCodeByName(const std::string& name) {
   return nullptr;
 }
 
-constexpr uint16_t kGold = 101, kSilver = 102;
+constexpr uint16_t kGold = kCodeGoldPile, kSilver = kCodeSilverPile;
 
 // Item counts of the header, in the order of the record's ItemCounts with the flute last.
 constexpr const char* kItemNames[10] = {"bomb",    "pump", "torch",   "box",     "hammer",
