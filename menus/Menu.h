@@ -98,6 +98,15 @@ constexpr int kThumbTravel = 24;
 constexpr RECT kThumbGrip{5, 6, 29, 23};
 }  // namespace player_list
 
+// The level previews: square cells of one level each, read row by row from the large picture, then from the
+// small one.
+namespace level_preview {
+constexpr int kCell = 128;
+constexpr int kLargeSide = 1024, kSmallSide = 512;
+constexpr int kLargeColumns = kLargeSide / kCell, kSmallColumns = kSmallSide / kCell;
+constexpr int kLargeLevels = kLargeColumns * kLargeColumns;
+}  // namespace level_preview
+
 // Background-panel scale per screen, in the order of CMenu::PanelTargets.
 enum PanelScreen : int {
   kPanelMain,

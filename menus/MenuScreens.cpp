@@ -23,7 +23,14 @@ void Enable(MenuButton* b, bool on) {
 // White with the button's alpha, so a title fades with its screen's buttons.
 uint32_t ColourOf(const MenuButton* b) { return b ? b->Colour : 0x00FFFFFF; }
 
-RECT Cell(int col, int row) { return RECT{col * 128, row * 128, (col + 1) * 128, (row + 1) * 128}; }
+using namespace level_preview;
+
+RECT Cell(int col, int row) { return RECT{col * kCell, row * kCell, (col + 1) * kCell, (row + 1) * kCell}; }
+
+constexpr int kScoreRowHeight = 22;
+// The name a confirmation panel asks about, centred on this point, and the name being typed, from this one.
+constexpr MenuPoint kConfirmedNameAt{390, 240};
+constexpr MenuPoint kTypedNameAt{300, 260};
 
 }  // namespace
 
@@ -73,7 +80,7 @@ void CMenu::DrawScreen(MenuScreen screen, int32_t x, int32_t y) {
       for (int i = 0; i < kScoreEntries; ++i) {
         std::u16string name(Profile.HighScoreNames[i].data(), NameLength(Profile.HighScoreNames[i]));
         if (!EntryClosed && i == EntryRow && CursorVisible) name += u'_';
-        const int32_t rowY = 22 * i + dy;
+        const int32_t rowY = kScoreRowHeight * i + dy;
         HighscoreFont.DrawText(name.c_str(), BestPlayersPos.x + dx, BestPlayersPos.y + rowY, 1.0, false, false, colour);
         std::snprintf(TextScratch, sizeof(TextScratch), "%d", Profile.HighScores[i]);
         HighscoreFont.DrawTextA(TextScratch, BestScoresPos.x - HighscoreFont.TextWidthA(1.0, TextScratch) + dx,
@@ -129,12 +136,12 @@ void CMenu::DrawScreen(MenuScreen screen, int32_t x, int32_t y) {
       if (LevelPreview1Surface && LevelPreview2Surface) {
         MenuSurface* shown = LevelPreview1Surface;
         MenuSurface* parked = LevelPreview2Surface;
-        if (level < 64) {
-          LevelPreview1Surface->SourceRect = Cell(level % 8, level / 8);
+        if (level < kLargeLevels) {
+          LevelPreview1Surface->SourceRect = Cell(level % kLargeColumns, level / kLargeColumns);
           LevelPreview2Surface->SourceRect = Cell(0, 0);
         } else {
           LevelPreview1Surface->SourceRect = Cell(0, 0);
-          LevelPreview2Surface->SourceRect = Cell(level % 4, (level - 64) / 4);
+          LevelPreview2Surface->SourceRect = Cell(level % kSmallColumns, (level - kLargeLevels) / kSmallColumns);
           std::swap(shown, parked);
         }
         shown->Draw(dx, dy);
@@ -172,7 +179,8 @@ void CMenu::DrawScreen(MenuScreen screen, int32_t x, int32_t y) {
         UpdateButton(DeleteYes, dx, dy);
         UpdateButton(DeleteNo, dx, dy);
         const char16_t* current = PlayerCount() > 0 ? Profile.PlayerNames[CurrentPlayerIndex()].data() : u"";
-        HighscoreFont.DrawText(current, 390 + dx, 240 + dy, 1.0, false, true, ColourOf(DeleteYes));
+        HighscoreFont.DrawText(current, kConfirmedNameAt.x + dx, kConfirmedNameAt.y + dy, 1.0, false, true,
+                               ColourOf(DeleteYes));
       }
       if (TypingNewPlayer) {
         DrawPicture(NewPlayerSurface, dx, dy);
@@ -181,11 +189,13 @@ void CMenu::DrawScreen(MenuScreen screen, int32_t x, int32_t y) {
         AdvanceBlink(NewPlayerBlinkTime);
         std::u16string typed = last;
         if (CursorVisible) typed += u'_';
-        HighscoreFont.DrawText(typed.c_str(), 300 + dx, 260 + dy, 1.0, false, false, ColourOf(NewPlayerOk));
+        HighscoreFont.DrawText(typed.c_str(), kTypedNameAt.x + dx, kTypedNameAt.y + dy, 1.0, false, false,
+                               ColourOf(NewPlayerOk));
       }
       if (NameExistsShown) {
         DrawPicture(AlreadyExistSurface, dx, dy);
-        HighscoreFont.DrawText(last, 390 + dx, 240 + dy, 1.0, false, true, ColourOf(AlreadyOk));
+        HighscoreFont.DrawText(last, kConfirmedNameAt.x + dx, kConfirmedNameAt.y + dy, 1.0, false, true,
+                               ColourOf(AlreadyOk));
         UpdateButton(AlreadyOk, dx, dy);
       }
       break;
