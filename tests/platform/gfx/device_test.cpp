@@ -368,7 +368,7 @@ TEST_F(DeviceTest, DrawArgumentsAreChecked) {
 
 namespace {
 
-long ResidentKb() {
+[[maybe_unused]] long ResidentKb() {
   std::ifstream in("/proc/self/statm");
   long pages = 0, resident = 0;
   in >> pages >> resident;
