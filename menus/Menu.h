@@ -271,7 +271,7 @@ class CMenu : public GE_Render {
   void ReactivateKeyboardLayout();
   void PlaySwitch();
   void EnableSendScore(bool on);
-  int PlayerCount() const { return static_cast<int>(Profile.PlayerNames.size()); }
+  int PlayerCount() const { return static_cast<int>(Profile.GetPlayerNames().size()); }
   int CurrentPlayerIndex() const;
   void SelectPlayer();
   void SliderFollowsPlayer();

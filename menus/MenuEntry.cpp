@@ -32,8 +32,7 @@ void EraseLast(NameBuffer& name) {
 
 int CMenu::CurrentPlayerIndex() const {
   // The profile keeps the current player in a signed byte.
-  const int index = static_cast<int8_t>(static_cast<uint8_t>(Profile.GetCurrentPlayer()));
-  return std::clamp(index, 0, std::max(PlayerCount() - 1, 0));
+  return static_cast<int>(Profile.GetCurrentPlayer());
 }
 
 void CMenu::SelectPlayer() {
@@ -90,7 +89,7 @@ void CMenu::OnHighscoreChar(char16_t key) {
     }
     scores[row] = GameScore;
     names[row].fill(0);
-    if (PlayerCount() > 0) names[row] = Profile.PlayerNames[CurrentPlayerIndex()];
+    names[row] = Profile.CurrentPlayerName();
     EntryRow = row;
     GameScore = 0;
     ScorePending = 0;
@@ -120,12 +119,14 @@ void CMenu::OnNewPlayerChar(char16_t key) {
     DoAction(MenuAction::NewPlayerOk);
     return;
   }
-  if (Profile.PlayerNames.empty()) return;
-  NameBuffer& name = Profile.PlayerNames.back();
+  const NameBuffer* typed = Profile.NewPlayerName();
+  if (!typed) return;
+  NameBuffer name = *typed;
   if (key == 8)
     EraseLast(name);
   else if (key != 0)
     TypeInto(name, key);
+  Profile.SetNewPlayerName(name);
   AdvanceBlink(NewPlayerBlinkTime);
 }
 
@@ -233,26 +234,25 @@ void CMenu::DragSlider() {
 }
 
 void CMenu::PlayerAction(MenuAction action) {
-  auto& names = Profile.PlayerNames;
-  auto& progress = Profile.PlayerProgress;
+  const auto& names = Profile.GetPlayerNames();
   switch (action) {
     case MenuAction::ChangeNew:
       // The profile cannot store more players than this.
-      if (!Profile.CanAddPlayer()) return;
+      if (!Profile.BeginNewPlayer()) return;
       TypingNewPlayer = 1;
-      names.push_back(NameBuffer{});
       ShowPlayerButtons(false);
       PlaySwitch();
       break;
     case MenuAction::NewPlayerOk: {
       TypingNewPlayer = 0;
       ShowPlayerButtons(true);
-      if (names.empty()) return;
-      if (IsBlank(names.back())) {
-        names.pop_back();
+      const NameBuffer* pending = Profile.NewPlayerName();
+      if (!pending) return;
+      if (IsBlank(*pending)) {
+        Profile.DropNewPlayer();
         return;
       }
-      const NameBuffer& typed = names.back();
+      const NameBuffer& typed = *pending;
       const size_t typedLength = NameLength(typed);
       for (size_t i = 0; i + 1 < names.size(); ++i) {
         if (NameLength(names[i]) == typedLength &&
@@ -263,20 +263,19 @@ void CMenu::PlayerAction(MenuAction action) {
           return;
         }
       }
+      Profile.AddNewPlayer();
       const int n = PlayerCount();
-      Profile.SetCurrentPlayer(static_cast<uint32_t>(n - 1));
       ListEnd = n;
       ListFirst = std::max(ListEnd - kVisibleRows, 0);
       if (PlayerSelectedSurface) PlayerSelectedSurface->Y = ListTop + kRowHeight * (n - 1 - ListFirst);
       SliderFollowsPlayer();
-      progress.push_back(0);
       SelectPlayer();
       PlaySwitch();
       break;
     }
     case MenuAction::AlreadyOk:
       ShowPlayerButtons(true);
-      if (!names.empty()) names.pop_back();
+      Profile.DropNewPlayer();
       NameExistsShown = 0;
       PlaySwitch();
       break;
@@ -287,10 +286,7 @@ void CMenu::PlayerAction(MenuAction action) {
       break;
     case MenuAction::DeleteYes: {
       int current = CurrentPlayerIndex();
-      if (PlayerCount() > 1) {
-        names.erase(names.begin() + current);
-        if (static_cast<size_t>(current) < progress.size()) progress.erase(progress.begin() + current);
-      }
+      Profile.DeletePlayer(static_cast<uint32_t>(current));
       const int n = PlayerCount();
       if (ListEnd > n) {
         ListEnd = n;

@@ -41,7 +41,7 @@ void CMenu::DrawTitle(int text, MenuButton* colourOf, int32_t dx, int32_t dy) {
 
 void CMenu::DrawPlayerLine(MenuPoint at, uint32_t colour, int32_t dx, int32_t dy) {
   const char16_t* label = Texts[kTextPlayer].data();
-  const char16_t* name = PlayerCount() > 0 ? Profile.PlayerNames[CurrentPlayerIndex()].data() : u"";
+  const char16_t* name = Profile.CurrentPlayerName().data();
   const double labelWidth = HighscoreFont.TextWidth(1.0, label);
   const double left = at.x + dx - (labelWidth + HighscoreFont.TextWidth(1.0, name)) / 2;
   HighscoreFont.DrawText(label, left, at.y + dy, 1.0, false, false, colour);
@@ -148,8 +148,7 @@ void CMenu::DrawScreen(MenuScreen screen, int32_t x, int32_t y) {
         parked->Draw(dx + 1000, dy);
       }
 
-      const bool available = CurrentPlayerIndex() < static_cast<int>(Profile.PlayerProgress.size()) &&
-                             static_cast<uint32_t>(Profile.PlayerProgress[CurrentPlayerIndex()]) >= level;
+      const bool available = static_cast<uint32_t>(Profile.GetPlayerProgress()[Profile.GetCurrentPlayer()]) >= level;
       if (!available) DrawPicture(NotAvailableSurface, dx, dy);
       Enable(PlayStart, available);
       UpdateButton(PlayStart, dx, dy);
@@ -168,17 +167,17 @@ void CMenu::DrawScreen(MenuScreen screen, int32_t x, int32_t y) {
         DrawPicture(s, dx, dy);
       const uint32_t colour = ColourOf(ChangeOk);
       for (int i = ListFirst; i < ListEnd && i < PlayerCount(); ++i)
-        HighscoreFont.DrawText(Profile.PlayerNames[static_cast<size_t>(i)].data(), ListX + player_list::kNameX + dx,
-                               ListTop + player_list::kNameY + player_list::kRowHeight * (i - ListFirst) + dy, 1.0,
-                               false, false, colour);
+        HighscoreFont.DrawText(
+            Profile.GetPlayerNames()[static_cast<size_t>(i)].data(), ListX + player_list::kNameX + dx,
+            ListTop + player_list::kNameY + player_list::kRowHeight * (i - ListFirst) + dy, 1.0, false, false, colour);
       DrawPlayerLine(PlayerChangePos, colour, dx, dy);
 
-      const char16_t* last = Profile.PlayerNames.empty() ? u"" : Profile.PlayerNames.back().data();
+      const char16_t* last = Profile.GetPlayerNames().back().data();
       if (DeleteConfirmShown) {
         DrawPicture(DeletePlayerSurface, dx, dy);
         UpdateButton(DeleteYes, dx, dy);
         UpdateButton(DeleteNo, dx, dy);
-        const char16_t* current = PlayerCount() > 0 ? Profile.PlayerNames[CurrentPlayerIndex()].data() : u"";
+        const char16_t* current = Profile.CurrentPlayerName().data();
         HighscoreFont.DrawText(current, kConfirmedNameAt.x + dx, kConfirmedNameAt.y + dy, 1.0, false, true,
                                ColourOf(DeleteYes));
       }

@@ -151,11 +151,7 @@ void ProfileStore::CreateEmptyPack() {
 // ---------------------------------------------------------------------------------------------------------
 // Profile
 
-void ProfileStore::UseDefaultProfile() {
-  PlayerNames.assign(1, ReadTableName("Anonymous"));
-  PlayerProgress.assign(1, 0);
-  CurrentPlayer = 0;
-}
+void ProfileStore::UseDefaultProfile() { SetPlayers({}, {}, 0); }
 
 void ProfileStore::LoadProfile() {
   const std::string path = ProfilePath();
@@ -180,15 +176,7 @@ void ProfileStore::LoadProfile() {
       SoundVolume = p.SoundVolume;
       HighScoreNames = p.HighScoreNames;
       HighScores = p.HighScores;
-      PlayerNames = std::move(p.PlayerNames);
-      PlayerProgress = std::move(p.PlayerProgress);
-      CurrentPlayer = p.CurrentPlayer;
-      // The rest of the game expects a player and a current player that indexes one.
-      if (PlayerNames.empty()) {
-        PlayerNames.push_back(ReadTableName("Anonymous"));
-        PlayerProgress.push_back(0);
-      }
-      if (CurrentPlayer >= PlayerNames.size()) CurrentPlayer = 0;
+      SetPlayers(std::move(p.PlayerNames), std::move(p.PlayerProgress), p.CurrentPlayer);
       return;
     }
   }
@@ -211,7 +199,59 @@ void ProfileStore::LoadProfile() {
   SaveProfile();
 }
 
-void ProfileStore::SetCurrentPlayer(uint32_t player) { CurrentPlayer = player < PlayerNames.size() ? player : 0; }
+namespace {
+
+NameBuffer CutName(NameBuffer name) {
+  name[kMaxNameLength] = 0;
+  return name;
+}
+
+}  // namespace
+
+void ProfileStore::SetPlayers(std::vector<NameBuffer> names, std::vector<int32_t> progress, uint32_t current) {
+  if (names.empty()) names.push_back(ReadTableName("Anonymous"));
+  if (names.size() > kMaxPlayers) names.resize(kMaxPlayers);
+  for (NameBuffer& name : names) name = CutName(name);
+  progress.resize(names.size(), 0);
+  PlayerNames = std::move(names);
+  PlayerProgress = std::move(progress);
+  SetCurrentPlayer(current);
+}
+
+// A player exists once it has progress: a name without it is the one being typed.
+void ProfileStore::SetCurrentPlayer(uint32_t player) { CurrentPlayer = player < PlayerProgress.size() ? player : 0; }
+
+bool ProfileStore::BeginNewPlayer() {
+  if (!CanAddPlayer() || NewPlayerName()) return false;
+  PlayerNames.push_back(NameBuffer{});
+  return true;
+}
+
+const NameBuffer* ProfileStore::NewPlayerName() const {
+  return PlayerNames.size() > PlayerProgress.size() ? &PlayerNames.back() : nullptr;
+}
+
+void ProfileStore::SetNewPlayerName(const NameBuffer& name) {
+  if (NewPlayerName()) PlayerNames.back() = CutName(name);
+}
+
+void ProfileStore::AddNewPlayer() {
+  if (!NewPlayerName()) return;
+  PlayerProgress.push_back(0);
+  CurrentPlayer = static_cast<uint32_t>(PlayerProgress.size() - 1);
+}
+
+void ProfileStore::DropNewPlayer() {
+  if (NewPlayerName()) PlayerNames.pop_back();
+}
+
+bool ProfileStore::DeletePlayer(uint32_t player) {
+  if (PlayerProgress.size() < 2 || player >= PlayerProgress.size()) return false;
+  PlayerNames.erase(PlayerNames.begin() + player);
+  PlayerProgress.erase(PlayerProgress.begin() + player);
+  SetCurrentPlayer(CurrentPlayer);
+  return true;
+}
 
 void ProfileStore::SaveProfile() {
   if (SettingsFolder.empty()) return;
@@ -261,8 +301,7 @@ bool ProfileStore::StepLevel(bool move, bool backwards, bool recordProgress) {
     if (LevelIndex > 0) --LevelIndex;
   } else if (move && count > 0 && LevelIndex < count - 1) {
     ++LevelIndex;
-    if (recordProgress && PackIndex != 0 && CurrentPlayer < PlayerProgress.size() &&
-        static_cast<uint32_t>(PlayerProgress[CurrentPlayer]) < LevelIndex)
+    if (recordProgress && PackIndex != 0 && static_cast<uint32_t>(PlayerProgress[CurrentPlayer]) < LevelIndex)
       PlayerProgress[CurrentPlayer] = static_cast<int32_t>(LevelIndex);
   }
   if (PackIndex < PackLevelIndex.size()) PackLevelIndex[PackIndex] = static_cast<int32_t>(LevelIndex);
@@ -277,13 +316,13 @@ bool ProfileStore::IsLastPack() const { return PackIndex >= static_cast<uint32_t
 
 void ProfileStore::SetLevelFromProgress() {
   const int64_t count = LevelCount(Packs, PackIndex);
-  const int64_t progress = CurrentPlayer < PlayerProgress.size() ? PlayerProgress[CurrentPlayer] : 0;
+  const int64_t progress = PlayerProgress[CurrentPlayer];
   LevelIndex = static_cast<uint32_t>(count == 0 ? 0 : std::clamp<int64_t>(progress, 0, count - 1));
 }
 
 int32_t ProfileStore::UnlockPackLevels() {
   const int32_t last = static_cast<int32_t>(LevelCount(Packs, PackIndex)) - 1;
-  if (CurrentPlayer < PlayerProgress.size()) PlayerProgress[CurrentPlayer] = last;
+  PlayerProgress[CurrentPlayer] = last;
   return last;
 }
 

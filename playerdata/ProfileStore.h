@@ -47,11 +47,29 @@ class ProfileStore {
   // replaces it. Each case is reported for the log.
   void LoadProfile();
   void SaveProfile();
+  // There is always at least one player and at most kMaxPlayers, each name within kMaxNameLength units and
+  // each player with its progress. While a new player's name is typed it is the last name, without
+  // progress until the player is added.
+  const std::vector<NameBuffer>& GetPlayerNames() const { return PlayerNames; }
+  const std::vector<int32_t>& GetPlayerProgress() const { return PlayerProgress; }
+  // Replaces the players: names are cut to the limit, the list to kMaxPlayers, missing progress is 0, and
+  // an empty list holds the anonymous player.
+  void SetPlayers(std::vector<NameBuffer> names, std::vector<int32_t> progress, uint32_t current);
   // The player list is full when it holds the most players the profile can store.
   bool CanAddPlayer() const { return PlayerNames.size() < kMaxPlayers; }
-  // The current player always indexes PlayerNames (0 while the list is empty): an index that names no
-  // player selects the first.
+  // Starts typing a new player's name; false when the list is full or a name is already being typed.
+  bool BeginNewPlayer();
+  // The name being typed, or null.
+  const NameBuffer* NewPlayerName() const;
+  void SetNewPlayerName(const NameBuffer& name);
+  // The typed name becomes a player with no progress, and the current one.
+  void AddNewPlayer();
+  void DropNewPlayer();
+  // Removes a player unless it is the only one.
+  bool DeletePlayer(uint32_t player);
+  // The current player always names a player that has progress: an index that names none selects the first.
   uint32_t GetCurrentPlayer() const { return CurrentPlayer; }
+  const NameBuffer& CurrentPlayerName() const { return PlayerNames[CurrentPlayer]; }
   void SetCurrentPlayer(uint32_t player);
 
   // --- selection ---
@@ -85,8 +103,6 @@ class ProfileStore {
   uint32_t PackIndex = 0;
   std::array<NameBuffer, kScoreEntries> HighScoreNames{};
   std::array<int32_t, kScoreEntries> HighScores{};
-  std::vector<NameBuffer> PlayerNames;
-  std::vector<int32_t> PlayerProgress;
   std::vector<int32_t> PackLevelIndex;
   std::vector<std::string> PackPaths;
   std::vector<std::string> MusicPaths;
@@ -98,6 +114,8 @@ class ProfileStore {
   uint8_t LevelClipboardValid = 0;
 
  private:
+  std::vector<NameBuffer> PlayerNames;
+  std::vector<int32_t> PlayerProgress;
   uint32_t CurrentPlayer = 0;
 
   void ReadPacks();

@@ -18,6 +18,7 @@
 #include "platform/env/env.h"
 #include "playerdata/LevelRecord.h"
 #include "tests/support/headless.h"
+#include "tests/support/player_progress.h"
 #include "world/AppState.h"
 #include "world/GameShared.h"
 
@@ -191,15 +192,15 @@ class MenuFixture : public ::testing::Test {
     menu->OnMouseUp(ButtonPoint(button));
   }
   void SetPlayers(const std::vector<std::u16string>& names, uint32_t current) {
-    profile->PlayerNames.clear();
-    profile->PlayerProgress.clear();
+    std::vector<NameBuffer> buffers;
+    std::vector<int32_t> progress;
     for (const auto& n : names) {
       NameBuffer b{};
       std::copy(n.begin(), n.end(), b.begin());
-      profile->PlayerNames.push_back(b);
-      profile->PlayerProgress.push_back(static_cast<int32_t>(profile->PlayerProgress.size()));
+      buffers.push_back(b);
+      progress.push_back(static_cast<int32_t>(progress.size()));
     }
-    profile->SetCurrentPlayer(current);
+    profile->SetPlayers(std::move(buffers), std::move(progress), current);
     menu->Release();
     menu->Load();
   }

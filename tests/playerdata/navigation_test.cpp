@@ -7,6 +7,7 @@
 #include "platform/crt/crt.h"
 #include "playerdata/ProfileStore.h"
 #include "test_levels.h"
+#include "tests/support/player_progress.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ class Navigation : public ::testing::Test {
     ASSERT_EQ(store->Packs.size(), 4u);
   }
   void TearDown() override { store.reset(); }
-  int32_t& Progress() { return store->PlayerProgress[store->GetCurrentPlayer()]; }
+  int32_t Progress() const { return store->GetPlayerProgress()[store->GetCurrentPlayer()]; }
 
   GameTree tree;
   std::unique_ptr<ProfileStore> store;
@@ -105,7 +106,7 @@ TEST_F(Navigation, StepLevel) {
     store->PackIndex = c.pack;
     store->LevelIndex = c.level;
     store->PackLevelIndex.assign(4, -1);
-    Progress() = c.progress;
+    SetCurrentProgress(*store, c.progress);
     EXPECT_TRUE(store->StepLevel(c.move, c.backwards, c.record)) << c.name;
     EXPECT_EQ(store->LevelIndex, c.levelAfter) << c.name;
     EXPECT_EQ(Progress(), c.progressAfter) << c.name;
@@ -147,7 +148,7 @@ TEST_F(Navigation, LevelFromProgressAndUnlock) {
   const Case cases[] = {{1, 2, 2}, {1, 7, 4}, {1, -56, 0}, {2, 7, 7}, {3, 5, 0}};
   for (const Case& c : cases) {
     store->PackIndex = c.pack;
-    Progress() = c.progress;
+    SetCurrentProgress(*store, c.progress);
     store->SetLevelFromProgress();
     EXPECT_EQ(store->LevelIndex, c.level) << c.pack << "," << c.progress;
   }

@@ -68,8 +68,8 @@ class ProfileTest : public ::testing::Test {
       EXPECT_EQ(s.HighScoreNames[k], Name(kNoname));
       EXPECT_EQ(s.HighScores[k], 0);
     }
-    EXPECT_EQ(s.PlayerNames, std::vector<NameBuffer>{Name(kAnonymous)});
-    EXPECT_EQ(s.PlayerProgress, std::vector<int32_t>{0});
+    EXPECT_EQ(s.GetPlayerNames(), std::vector<NameBuffer>{Name(kAnonymous)});
+    EXPECT_EQ(s.GetPlayerProgress(), std::vector<int32_t>{0});
     EXPECT_EQ(s.GetCurrentPlayer(), 0u);
   }
 
@@ -92,7 +92,7 @@ TEST_F(ProfileTest, WithoutStringTableNamesArePlay) {
   fs::remove(tree.Game() / "data/config/unistring.uini");
   ProfileStore store;
   EXPECT_EQ(store.HighScoreNames[9], Name(u"PLAY"));
-  EXPECT_EQ(store.PlayerNames, std::vector<NameBuffer>{Name(u"PLAY")});
+  EXPECT_EQ(store.GetPlayerNames(), std::vector<NameBuffer>{Name(u"PLAY")});
 }
 
 TEST_F(ProfileTest, LoadingFiles) {
@@ -104,8 +104,8 @@ TEST_F(ProfileTest, LoadingFiles) {
     EXPECT_EQ(SoundVolume, 44);
     EXPECT_EQ(s.HighScoreNames[3], Name(u"Ann"));
     EXPECT_EQ(s.HighScores[3], 997);
-    EXPECT_EQ(s.PlayerNames, (std::vector<NameBuffer>{Name(u"Bo"), Name(u"Cy")}));
-    EXPECT_EQ(s.PlayerProgress, (std::vector<int32_t>{5, -56}));
+    EXPECT_EQ(s.GetPlayerNames(), (std::vector<NameBuffer>{Name(u"Bo"), Name(u"Cy")}));
+    EXPECT_EQ(s.GetPlayerProgress(), (std::vector<int32_t>{5, -56}));
     EXPECT_EQ(s.GetCurrentPlayer(), 1u);
   };
   const Check asDefault = [](const ProfileStore& s) { ExpectDefault(s); };
@@ -131,14 +131,14 @@ TEST_F(ProfileTest, LoadingFiles) {
       {"no players", Image().Header(33, 44, 2).Scores(u"Ann").U8(0).U32(0).U8(0).b,
        [](const ProfileStore& s) {
          EXPECT_EQ(s.HighScoreNames[0], Name(u"Ann"));
-         EXPECT_EQ(s.PlayerNames, std::vector<NameBuffer>{Name(kAnonymous)});
-         EXPECT_EQ(s.PlayerProgress, std::vector<int32_t>{0});
+         EXPECT_EQ(s.GetPlayerNames(), std::vector<NameBuffer>{Name(kAnonymous)});
+         EXPECT_EQ(s.GetPlayerProgress(), std::vector<int32_t>{0});
          EXPECT_EQ(s.GetCurrentPlayer(), 0u);
        },
        false, false},
       {"current player outside the list", Image().Header(33, 44, 2).Scores(u"A").U8(1).Str(u"Bo").U8(3).U32(5).U8(0).b,
        [](const ProfileStore& s) {
-         EXPECT_EQ(s.PlayerNames, std::vector<NameBuffer>{Name(u"Bo")});
+         EXPECT_EQ(s.GetPlayerNames(), std::vector<NameBuffer>{Name(u"Bo")});
          EXPECT_EQ(s.GetCurrentPlayer(), 0u);
        },
        false, false},
@@ -235,10 +235,9 @@ TEST_F(ProfileTest, SaveKeepsWhatTheFormatHolds) {
     store.HighScoreNames[0] = Name(long99);
     store.HighScoreNames[1] = Name(long120);
     store.HighScores[1] = -7;
-    store.PlayerNames.assign(130, Name(u"P"));
-    store.PlayerProgress.assign(130, 200);
-    store.PlayerNames[0] = Name(long99);
-    store.SetCurrentPlayer(126);
+    std::vector<NameBuffer> names(130, Name(u"P"));
+    names[0] = Name(long99);
+    store.SetPlayers(std::move(names), std::vector<int32_t>(130, 200), 126);
     MusicVolume = 12;
     SoundVolume = 0;
   }  // saved by the destructor
@@ -251,22 +250,58 @@ TEST_F(ProfileTest, SaveKeepsWhatTheFormatHolds) {
   EXPECT_EQ(store.HighScoreNames[0], Name(long99));
   EXPECT_EQ(store.HighScoreNames[1], Name(long120.substr(0, 99)));
   EXPECT_EQ(store.HighScores[1], -7);
-  ASSERT_EQ(store.PlayerNames.size(), kMaxPlayers);
-  EXPECT_EQ(store.PlayerNames[0], Name(long99));
-  EXPECT_EQ(store.PlayerProgress[5], -56);  // 200 kept as its low byte, read back signed
+  ASSERT_EQ(store.GetPlayerNames().size(), kMaxPlayers);
+  EXPECT_EQ(store.GetPlayerNames()[0], Name(long99));
+  EXPECT_EQ(store.GetPlayerProgress()[5], -56);  // 200 kept as its low byte, read back signed
   EXPECT_EQ(store.GetCurrentPlayer(), 126u);
   EXPECT_FALSE(store.CanAddPlayer());
-  store.PlayerNames.pop_back();
+  EXPECT_TRUE(store.DeletePlayer(3));
   EXPECT_TRUE(store.CanAddPlayer());
 }
 
 TEST_F(ProfileTest, TheCurrentPlayerAlwaysNamesAPlayer) {
   ProfileStore store;
-  store.PlayerNames.assign(3, Name(u"P"));
+  store.SetPlayers(std::vector<NameBuffer>(3, Name(u"P")), {}, 0);
   for (const auto& [asked, kept] : {std::pair{2u, 2u}, {3u, 0u}, {0xFFFFFFFFu, 0u}, {1u, 1u}}) {
     store.SetCurrentPlayer(asked);
     EXPECT_EQ(store.GetCurrentPlayer(), kept) << asked;
   }
+}
+
+// A name being typed is not yet a player: it cannot be selected, saved or typed twice, and dropping it
+// never drops a player. The last player stays.
+TEST_F(ProfileTest, NewPlayerAndDeleteKeepThePlayers) {
+  ProfileStore store;
+  store.SetPlayers({Name(u"A"), Name(u"B")}, {3, 4}, 1);
+  EXPECT_EQ(store.NewPlayerName(), nullptr);
+  store.DropNewPlayer();
+  EXPECT_EQ(store.GetPlayerNames().size(), 2u);
+
+  ASSERT_TRUE(store.BeginNewPlayer());
+  EXPECT_FALSE(store.BeginNewPlayer());
+  store.SetNewPlayerName(Name(std::u16string(kMaxNameLength + 1, u'n')));
+  EXPECT_EQ(*store.NewPlayerName(), Name(std::u16string(kMaxNameLength, u'n')));
+  store.SetCurrentPlayer(2);
+  EXPECT_EQ(store.GetCurrentPlayer(), 0u);
+  store.SetCurrentPlayer(1);
+  store.SaveProfile();
+  ProfileData saved;
+  const std::vector<uint8_t> file = GameTree::Read(ProfilePath());
+  ASSERT_EQ(ParseProfile(file.data(), file.size(), saved), ProfileParse::Ok);
+  EXPECT_EQ(saved.PlayerNames.size(), 2u);
+
+  store.AddNewPlayer();
+  EXPECT_EQ(store.NewPlayerName(), nullptr);
+  EXPECT_EQ(store.GetPlayerProgress(), (std::vector<int32_t>{3, 4, 0}));
+  EXPECT_EQ(store.GetCurrentPlayer(), 2u);
+
+  EXPECT_TRUE(store.DeletePlayer(2));
+  EXPECT_EQ(store.GetCurrentPlayer(), 0u);
+  EXPECT_FALSE(store.DeletePlayer(2));
+  EXPECT_TRUE(store.DeletePlayer(0));
+  EXPECT_FALSE(store.DeletePlayer(0));
+  EXPECT_EQ(store.GetPlayerNames(), std::vector<NameBuffer>{Name(u"B")});
+  EXPECT_EQ(store.GetPlayerProgress(), std::vector<int32_t>{4});
 }
 
 TEST_F(ProfileTest, SaveReplacesTheFileWhole) {

@@ -197,8 +197,7 @@ TEST_F(Handover, EditorKeysStoreTheEditsBeforeTheyStepAndRecordProgress) {
   ProfileStore& profile = TheProfile();
   ASSERT_EQ(profile.Packs.size(), 2u);
   ASSERT_TRUE(profile.SelectLevel(1, 0, false));
-  profile.SetCurrentPlayer(0);
-  profile.PlayerProgress.assign(1, 0);
+  profile.SetPlayers({}, {}, 0);
   GameState = Editor;
   LoadCurrentLevel(false);
   auto key = [](char k) { HandleKeyDown(GameTargets(), static_cast<uint8_t>(k)); };
@@ -208,14 +207,14 @@ TEST_F(Handover, EditorKeysStoreTheEditsBeforeTheyStepAndRecordProgress) {
   EXPECT_EQ(profile.Packs[1][0].ThiefCount, 33);
   EXPECT_EQ(profile.LevelIndex, 1u);
   EXPECT_EQ(CurrentLevelIndex, 1);
-  EXPECT_EQ(profile.PlayerProgress[0], 1);
+  EXPECT_EQ(profile.GetPlayerProgress()[0], 1);
 
   LevelThiefCount = 44;
   key('B');  // back: level 1 keeps its edit, progress stays
   EXPECT_EQ(profile.Packs[1][1].ThiefCount, 44);
   EXPECT_EQ(profile.LevelIndex, 0u);
   EXPECT_EQ(LevelThiefCount, 33);
-  EXPECT_EQ(profile.PlayerProgress[0], 1);
+  EXPECT_EQ(profile.GetPlayerProgress()[0], 1);
   key('B');  // on the first level nothing is stored or stepped
   EXPECT_EQ(profile.LevelIndex, 0u);
 

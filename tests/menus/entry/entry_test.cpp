@@ -142,7 +142,7 @@ TEST_F(EntryTest, NewPlayerNamesAreCheckedBeforeTheyJoin) {
     bool exists;
   } cases[] = {{u"", false, false}, {u"   ", false, false}, {u"Ann", false, true}, {u"ann", true, false}};
   for (const auto& c : cases) {
-    const size_t before = profile->PlayerNames.size();
+    const size_t before = profile->GetPlayerNames().size();
     Click("ChangeNew");
     ASSERT_EQ(menu->TypingNewPlayer, 1);
     EXPECT_FALSE(menu->ChangeOk->Visible);
@@ -157,12 +157,13 @@ TEST_F(EntryTest, NewPlayerNamesAreCheckedBeforeTheyJoin) {
       EXPECT_EQ(menu->NameExistsShown, 0);
     }
     EXPECT_TRUE(menu->ChangeNew->Visible);
-    ASSERT_EQ(profile->PlayerNames.size(), before + (c.joins ? 1 : 0)) << std::string(c.typed.begin(), c.typed.end());
-    EXPECT_EQ(profile->PlayerProgress.size(), profile->PlayerNames.size());
+    ASSERT_EQ(profile->GetPlayerNames().size(), before + (c.joins ? 1 : 0))
+        << std::string(c.typed.begin(), c.typed.end());
+    EXPECT_EQ(profile->GetPlayerProgress().size(), profile->GetPlayerNames().size());
   }
-  EXPECT_EQ(Name(profile->PlayerNames.back()), u"ann");
+  EXPECT_EQ(Name(profile->GetPlayerNames().back()), u"ann");
   EXPECT_EQ(profile->GetCurrentPlayer(), 2u);
-  EXPECT_EQ(profile->PlayerProgress.back(), 0);
+  EXPECT_EQ(profile->GetPlayerProgress().back(), 0);
   EXPECT_EQ(profile->LevelIndex, 0u);
 }
 
@@ -183,8 +184,8 @@ TEST_F(EntryTest, NamesStopAtTheirBufferAndThePlayerListAtWhatTheProfileHolds) {
   TypeText(std::u16string(150, u'.'));
   menu->OnChar(13);
   UseFontWithNarrowDot(false);
-  ASSERT_EQ(profile->PlayerNames.size(), 2u);
-  EXPECT_EQ(Name(profile->PlayerNames[1]), std::u16string(kMaxNameLength, u'.'));
+  ASSERT_EQ(profile->GetPlayerNames().size(), 2u);
+  EXPECT_EQ(Name(profile->GetPlayerNames()[1]), std::u16string(kMaxNameLength, u'.'));
 
   std::vector<std::u16string> many;
   for (size_t i = 0; i < kMaxPlayers; ++i)
@@ -193,7 +194,7 @@ TEST_F(EntryTest, NamesStopAtTheirBufferAndThePlayerListAtWhatTheProfileHolds) {
   Show(MenuScreen::ChangeName);
   Click("ChangeNew");  // the profile stores at most this many: no new name is begun
   EXPECT_EQ(menu->TypingNewPlayer, 0);
-  EXPECT_EQ(profile->PlayerNames.size(), kMaxPlayers);
+  EXPECT_EQ(profile->GetPlayerNames().size(), kMaxPlayers);
   EXPECT_TRUE(menu->ChangeOk->Visible);
 }
 
@@ -202,14 +203,14 @@ TEST_F(EntryTest, ANameBeingTypedWhenTheGameEndsIsNotSaved) {
   Show(MenuScreen::ChangeName);
   Click("ChangeNew");
   TypeText(u"Cid");
-  ASSERT_EQ(profile->PlayerNames.size(), 3u);
+  ASSERT_EQ(profile->GetPlayerNames().size(), 3u);
   menu.reset();
   profile.reset();  // saves the profile, as the program does after its loop
   profile = std::make_unique<ProfileStore>();
   menu = std::make_unique<CMenu>(*profile);
-  ASSERT_EQ(profile->PlayerNames.size(), 2u);
-  EXPECT_EQ(Name(profile->PlayerNames[1]), u"Bob");
-  EXPECT_EQ(profile->PlayerProgress.size(), 2u);
+  ASSERT_EQ(profile->GetPlayerNames().size(), 2u);
+  EXPECT_EQ(Name(profile->GetPlayerNames()[1]), u"Bob");
+  EXPECT_EQ(profile->GetPlayerProgress().size(), 2u);
   EXPECT_EQ(profile->GetCurrentPlayer(), 1u);
 }
 
@@ -283,7 +284,7 @@ TEST_F(EntryTest, APressCentredAboveTheListSelectsNobody) {
 
 TEST_F(EntryTest, DeletingThePlayerOnTheLastRow) {
   SetPlayers({u"A", u"B", u"C"}, 2);
-  profile->PlayerProgress = {7, 8, 9};
+  profile->SetPlayers(profile->GetPlayerNames(), {7, 8, 9}, 2);
   Show(MenuScreen::ChangeName);
   ASSERT_TRUE(menu->ChangeDelete->Enabled);
   Click("ChangeDelete");
@@ -294,9 +295,9 @@ TEST_F(EntryTest, DeletingThePlayerOnTheLastRow) {
   Click("DeleteYes");
   EXPECT_EQ(menu->DeleteConfirmShown, 0);
   EXPECT_TRUE(menu->ChangeOk->Visible);
-  ASSERT_EQ(profile->PlayerNames.size(), 2u);
-  EXPECT_EQ(Name(profile->PlayerNames[1]), u"B");
-  EXPECT_EQ(profile->PlayerProgress, (std::vector<int32_t>{7, 8}));
+  ASSERT_EQ(profile->GetPlayerNames().size(), 2u);
+  EXPECT_EQ(Name(profile->GetPlayerNames()[1]), u"B");
+  EXPECT_EQ(profile->GetPlayerProgress(), (std::vector<int32_t>{7, 8}));
   EXPECT_EQ(profile->GetCurrentPlayer(), 1u);
   EXPECT_EQ(menu->ListEnd, 2);
   EXPECT_EQ(menu->PlayerSelectedSurface->Y, menu->ListTop + 22);
@@ -304,7 +305,7 @@ TEST_F(EntryTest, DeletingThePlayerOnTheLastRow) {
   Click("ChangeDelete");
   Click("DeleteYes");
   Show(MenuScreen::ChangeName);
-  EXPECT_EQ(profile->PlayerNames.size(), 1u);
+  EXPECT_EQ(profile->GetPlayerNames().size(), 1u);
   EXPECT_EQ(menu->SliderSurface->Y, menu->ThumbMinY);
   EXPECT_FALSE(menu->ChangeDelete->Enabled);  // the last player cannot be deleted
   Click("ChangeDelete");

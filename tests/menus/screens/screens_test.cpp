@@ -41,7 +41,7 @@ TEST_F(ScreensTest, LevelPreviewShowsTheLevelsCell) {
     uint32_t level;
     int picture, col, row;
   } cases[] = {{0, 1, 0, 0}, {9, 1, 1, 1}, {63, 1, 7, 7}, {64, 2, 0, 0}, {70, 2, 2, 1}, {79, 2, 3, 3}};
-  profile->PlayerProgress[0] = 100;
+  SetCurrentProgress(*profile, 100);
   for (auto c : cases) {
     DrawLevel(c.level);
     // The preview sits at [LevPos] (50, 60); the other picture is parked off screen.
@@ -51,7 +51,7 @@ TEST_F(ScreensTest, LevelPreviewShowsTheLevelsCell) {
 }
 
 TEST_F(ScreensTest, OnlyLevelsUpToTheProgressMayStart) {
-  profile->PlayerProgress[0] = 5;
+  SetCurrentProgress(*profile, 5);
   for (uint32_t level : {0u, 5u, 6u}) {
     DrawLevel(level);
     const bool open = level <= 5;

@@ -313,9 +313,7 @@ TEST_F(GameLoad, PlayerListAndNewNamePanelLineUp) {
   ::testing::internal::CaptureStderr();
   {
     ProfileStore profile;
-    profile.PlayerNames = {NameOf(u"Mmmm"), NameOf(u"Wwww")};
-    profile.PlayerProgress = {0, 0};
-    profile.SetCurrentPlayer(0);
+    profile.SetPlayers({NameOf(u"Mmmm"), NameOf(u"Wwww")}, {0, 0}, 0);
     CMenu menu(profile);
     ASSERT_TRUE(menu.Load());
     menu.IntroDone = 1;
@@ -339,9 +337,9 @@ TEST_F(GameLoad, PlayerListAndNewNamePanelLineUp) {
     bar->Red = bar->Green = bar->Blue = 0;
     const Box barBox = Differing(shown, draw(1), list);
     bar->Red = bar->Green = bar->Blue = 255;
-    profile.PlayerNames[0] = NameBuffer{};
+    profile.SetPlayers({NameBuffer{}, NameOf(u"Wwww")}, {0, 0}, 0);
     const Box name = Differing(shown, draw(1), list);
-    profile.PlayerNames[0] = NameOf(u"Mmmm");
+    profile.SetPlayers({NameOf(u"Mmmm"), NameOf(u"Wwww")}, {0, 0}, 0);
     ASSERT_FALSE(barBox.Empty());
     ASSERT_FALSE(name.Empty());
     EXPECT_GE(name.top - barBox.top, 2) << "the name reaches the top of its bar";
@@ -361,11 +359,11 @@ TEST_F(GameLoad, PlayerListAndNewNamePanelLineUp) {
 
     menu.DoAction(MenuAction::ChangeNew);
     draw(150);
-    profile.PlayerNames.back() = NameOf(u"Mmmm");
+    profile.SetNewPlayerName(NameOf(u"Mmmm"));
     menu.CursorVisible = 0;
     menu.NewPlayerBlinkTime = 0.0;
     const std::vector<uint32_t> typed = draw(1);
-    profile.PlayerNames.back() = NameBuffer{};
+    profile.SetNewPlayerName(NameBuffer{});
     const Box text = Differing(typed, draw(1), Box{200, 150, 600, 400});
     ASSERT_FALSE(text.Empty());
     // Left of the name, above it and below it the box's own colour.
