@@ -73,33 +73,25 @@ bool CMenu::TypeInto(NameBuffer& name, char16_t key) {
 
 void CMenu::OnHighscoreChar(char16_t key) {
   ReactivateKeyboardLayout();
-  auto& names = Profile.HighScoreNames;
-  auto& scores = Profile.HighScores;
   if (ScorePending == 1) {
-    int row = 0;
-    while (row < kScoreEntries && GameScore <= scores[row]) ++row;
-    if (row == kScoreEntries) {
+    const int row = Profile.InsertHighScore(GameScore);
+    if (row < 0) {
       EntryClosed = 1;
       ScorePending = 1;
       return;
     }
-    for (int i = kScoreEntries - 2; i >= row; --i) {
-      names[i + 1] = names[i];
-      scores[i + 1] = scores[i];
-    }
-    scores[row] = GameScore;
-    names[row].fill(0);
-    names[row] = Profile.CurrentPlayerName();
     EntryRow = row;
     GameScore = 0;
     ScorePending = 0;
   }
-  NameBuffer& name = names[std::clamp(EntryRow, 0, kScoreEntries - 1)];
+  const int row = std::clamp(EntryRow, 0, kScoreEntries - 1);
+  NameBuffer name = Profile.GetHighScoreNames()[row];
   if (key == 13) {
     if (IsBlank(name)) {
       name.fill(0);
       ReadUiniString("PlayerName", "Anonymous", u"PLAY", name.data(), static_cast<DWORD>(name.size()),
                      "data\\config\\unistring.uini");
+      Profile.SetHighScoreName(row, name);
     }
     EntryClosed = 1;
     ScorePending = 1;
@@ -110,6 +102,7 @@ void CMenu::OnHighscoreChar(char16_t key) {
     EraseLast(name);
   else if (key != 0)
     TypeInto(name, key);
+  Profile.SetHighScoreName(row, name);
   AdvanceBlink(EntryBlinkTime);
 }
 

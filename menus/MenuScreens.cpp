@@ -78,11 +78,12 @@ void CMenu::DrawScreen(MenuScreen screen, int32_t x, int32_t y) {
       if (!EntryClosed) OnHighscoreChar(0);
       const uint32_t colour = ColourOf(HighscoreOk);
       for (int i = 0; i < kScoreEntries; ++i) {
-        std::u16string name(Profile.HighScoreNames[i].data(), NameLength(Profile.HighScoreNames[i]));
+        const NameBuffer& entry = Profile.GetHighScoreNames()[i];
+        std::u16string name(entry.data(), NameLength(entry));
         if (!EntryClosed && i == EntryRow && CursorVisible) name += u'_';
         const int32_t rowY = kScoreRowHeight * i + dy;
         HighscoreFont.DrawText(name.c_str(), BestPlayersPos.x + dx, BestPlayersPos.y + rowY, 1.0, false, false, colour);
-        std::snprintf(TextScratch, sizeof(TextScratch), "%d", Profile.HighScores[i]);
+        std::snprintf(TextScratch, sizeof(TextScratch), "%d", Profile.GetHighScores()[i]);
         HighscoreFont.DrawTextA(TextScratch, BestScoresPos.x - HighscoreFont.TextWidthA(1.0, TextScratch) + dx,
                                 BestScoresPos.y + rowY, 1.0, false, false, colour);
       }

@@ -174,8 +174,7 @@ void ProfileStore::LoadProfile() {
     if (parsed == ProfileParse::Ok) {
       MusicVolume = p.MusicVolume;
       SoundVolume = p.SoundVolume;
-      HighScoreNames = p.HighScoreNames;
-      HighScores = p.HighScores;
+      SetHighScores(p.HighScoreNames, p.HighScores);
       SetPlayers(std::move(p.PlayerNames), std::move(p.PlayerProgress), p.CurrentPlayer);
       return;
     }
@@ -216,6 +215,28 @@ void ProfileStore::SetPlayers(std::vector<NameBuffer> names, std::vector<int32_t
   PlayerNames = std::move(names);
   PlayerProgress = std::move(progress);
   SetCurrentPlayer(current);
+}
+
+void ProfileStore::SetHighScores(const ScoreNames& names, const Scores& scores) {
+  for (int i = 0; i < kScoreEntries; ++i) HighScoreNames[i] = CutName(names[i]);
+  HighScores = scores;
+}
+
+int ProfileStore::InsertHighScore(int32_t score) {
+  int row = 0;
+  while (row < kScoreEntries && score <= HighScores[row]) ++row;
+  if (row == kScoreEntries) return -1;
+  for (int i = kScoreEntries - 2; i >= row; --i) {
+    HighScoreNames[i + 1] = HighScoreNames[i];
+    HighScores[i + 1] = HighScores[i];
+  }
+  HighScores[row] = score;
+  HighScoreNames[row] = CurrentPlayerName();
+  return row;
+}
+
+void ProfileStore::SetHighScoreName(int row, const NameBuffer& name) {
+  if (row >= 0 && row < kScoreEntries) HighScoreNames[row] = CutName(name);
 }
 
 // A player exists once it has progress: a name without it is the one being typed.

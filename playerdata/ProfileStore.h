@@ -55,6 +55,17 @@ class ProfileStore {
   // Replaces the players: names are cut to the limit, the list to kMaxPlayers, missing progress is 0, and
   // an empty list holds the anonymous player.
   void SetPlayers(std::vector<NameBuffer> names, std::vector<int32_t> progress, uint32_t current);
+  // The ten best scores, highest first, each with a name within kMaxNameLength units.
+  using ScoreNames = std::array<NameBuffer, kScoreEntries>;
+  using Scores = std::array<int32_t, kScoreEntries>;
+  const ScoreNames& GetHighScoreNames() const { return HighScoreNames; }
+  const Scores& GetHighScores() const { return HighScores; }
+  // Replaces the table as it is stored; names are cut to the limit.
+  void SetHighScores(const ScoreNames& names, const Scores& scores);
+  // Places a score below the ones at least as high, named after the current player, and moves the lower
+  // ones down; returns its row, or -1 when it is not higher than the last one.
+  int InsertHighScore(int32_t score);
+  void SetHighScoreName(int row, const NameBuffer& name);
   // The player list is full when it holds the most players the profile can store.
   bool CanAddPlayer() const { return PlayerNames.size() < kMaxPlayers; }
   // Starts typing a new player's name; false when the list is full or a name is already being typed.
@@ -101,8 +112,6 @@ class ProfileStore {
 
   uint32_t LevelIndex = 0;
   uint32_t PackIndex = 0;
-  std::array<NameBuffer, kScoreEntries> HighScoreNames{};
-  std::array<int32_t, kScoreEntries> HighScores{};
   std::vector<int32_t> PackLevelIndex;
   std::vector<std::string> PackPaths;
   std::vector<std::string> MusicPaths;
@@ -114,6 +123,8 @@ class ProfileStore {
   uint8_t LevelClipboardValid = 0;
 
  private:
+  ScoreNames HighScoreNames{};
+  Scores HighScores{};
   std::vector<NameBuffer> PlayerNames;
   std::vector<int32_t> PlayerProgress;
   uint32_t CurrentPlayer = 0;

@@ -65,8 +65,8 @@ class ProfileTest : public ::testing::Test {
     EXPECT_EQ(MusicVolume, 40);
     EXPECT_EQ(SoundVolume, 55);
     for (int k = 0; k < 10; ++k) {
-      EXPECT_EQ(s.HighScoreNames[k], Name(kNoname));
-      EXPECT_EQ(s.HighScores[k], 0);
+      EXPECT_EQ(s.GetHighScoreNames()[k], Name(kNoname));
+      EXPECT_EQ(s.GetHighScores()[k], 0);
     }
     EXPECT_EQ(s.GetPlayerNames(), std::vector<NameBuffer>{Name(kAnonymous)});
     EXPECT_EQ(s.GetPlayerProgress(), std::vector<int32_t>{0});
@@ -91,7 +91,7 @@ TEST_F(ProfileTest, FirstStartWritesTheDefaultProfile) {
 TEST_F(ProfileTest, WithoutStringTableNamesArePlay) {
   fs::remove(tree.Game() / "data/config/unistring.uini");
   ProfileStore store;
-  EXPECT_EQ(store.HighScoreNames[9], Name(u"PLAY"));
+  EXPECT_EQ(store.GetHighScoreNames()[9], Name(u"PLAY"));
   EXPECT_EQ(store.GetPlayerNames(), std::vector<NameBuffer>{Name(u"PLAY")});
 }
 
@@ -102,8 +102,8 @@ TEST_F(ProfileTest, LoadingFiles) {
   const Check asStored = [](const ProfileStore& s) {
     EXPECT_EQ(MusicVolume, 33);
     EXPECT_EQ(SoundVolume, 44);
-    EXPECT_EQ(s.HighScoreNames[3], Name(u"Ann"));
-    EXPECT_EQ(s.HighScores[3], 997);
+    EXPECT_EQ(s.GetHighScoreNames()[3], Name(u"Ann"));
+    EXPECT_EQ(s.GetHighScores()[3], 997);
     EXPECT_EQ(s.GetPlayerNames(), (std::vector<NameBuffer>{Name(u"Bo"), Name(u"Cy")}));
     EXPECT_EQ(s.GetPlayerProgress(), (std::vector<int32_t>{5, -56}));
     EXPECT_EQ(s.GetCurrentPlayer(), 1u);
@@ -130,7 +130,7 @@ TEST_F(ProfileTest, LoadingFiles) {
       {"reserved byte missing", std::vector<uint8_t>(valid.begin(), valid.end() - 1), asStored, false, false},
       {"no players", Image().Header(33, 44, 2).Scores(u"Ann").U8(0).U32(0).U8(0).b,
        [](const ProfileStore& s) {
-         EXPECT_EQ(s.HighScoreNames[0], Name(u"Ann"));
+         EXPECT_EQ(s.GetHighScoreNames()[0], Name(u"Ann"));
          EXPECT_EQ(s.GetPlayerNames(), std::vector<NameBuffer>{Name(kAnonymous)});
          EXPECT_EQ(s.GetPlayerProgress(), std::vector<int32_t>{0});
          EXPECT_EQ(s.GetCurrentPlayer(), 0u);
@@ -199,7 +199,7 @@ TEST_F(ProfileTest, UnreadableProfileIsNeverOverwritten) {
       testsupport::ReportedLines reports;
       ProfileStore store;
       ExpectDefault(store);
-      store.HighScores[0] = 50;
+      store.InsertHighScore(50);
       store.SaveProfile();
       EXPECT_TRUE(reports.Has("Profile " + ProfilePath().string() + " cannot be read (")) << reports.All();
       EXPECT_TRUE(reports.Has("Profile not saved - " + ProfilePath().string())) << reports.All();
@@ -232,9 +232,12 @@ TEST_F(ProfileTest, SaveKeepsWhatTheFormatHolds) {
   std::u16string long99(99, u'n'), long120(120, u'm');
   {
     ProfileStore store;
-    store.HighScoreNames[0] = Name(long99);
-    store.HighScoreNames[1] = Name(long120);
-    store.HighScores[1] = -7;
+    ProfileStore::ScoreNames scoreNames = store.GetHighScoreNames();
+    ProfileStore::Scores scores = store.GetHighScores();
+    scoreNames[0] = Name(long99);
+    scoreNames[1] = Name(long120);
+    scores[1] = -7;
+    store.SetHighScores(scoreNames, scores);
     std::vector<NameBuffer> names(130, Name(u"P"));
     names[0] = Name(long99);
     store.SetPlayers(std::move(names), std::vector<int32_t>(130, 200), 126);
@@ -247,9 +250,9 @@ TEST_F(ProfileTest, SaveKeepsWhatTheFormatHolds) {
   ProfileStore store;
   EXPECT_EQ(MusicVolume, 12);
   EXPECT_EQ(SoundVolume, 0);
-  EXPECT_EQ(store.HighScoreNames[0], Name(long99));
-  EXPECT_EQ(store.HighScoreNames[1], Name(long120.substr(0, 99)));
-  EXPECT_EQ(store.HighScores[1], -7);
+  EXPECT_EQ(store.GetHighScoreNames()[0], Name(long99));
+  EXPECT_EQ(store.GetHighScoreNames()[1], Name(long120.substr(0, 99)));
+  EXPECT_EQ(store.GetHighScores()[1], -7);
   ASSERT_EQ(store.GetPlayerNames().size(), kMaxPlayers);
   EXPECT_EQ(store.GetPlayerNames()[0], Name(long99));
   EXPECT_EQ(store.GetPlayerProgress()[5], -56);  // 200 kept as its low byte, read back signed
@@ -324,7 +327,7 @@ TEST_F(ProfileTest, SavedAfterTheEntryReturns) {
   EXPECT_EXIT(
       {
         static ProfileStore store;
-        store.HighScores[0] = 4321;
+        store.InsertHighScore(4321);
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");

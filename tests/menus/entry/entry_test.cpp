@@ -21,17 +21,20 @@ class EntryTest : public menutest::MenuFixture {
   }
   // The table 100, 90, ... 10, row r named "r<r>", and an entry armed as after a game.
   void ArmEntry(int32_t score) {
+    ProfileStore::ScoreNames names;
+    ProfileStore::Scores scores;
     for (int r = 0; r < kScoreEntries; ++r) {
-      profile->HighScores[r] = 100 - 10 * r;
-      profile->HighScoreNames[r] = NameBuffer{u'r', static_cast<char16_t>(u'0' + r)};
+      scores[r] = 100 - 10 * r;
+      names[r] = NameBuffer{u'r', static_cast<char16_t>(u'0' + r)};
     }
+    profile->SetHighScores(names, scores);
     GameScore = score;
     ScorePending = 1;
     menu->EntryClosed = 0;
     menu->SendScore->Enabled = false;
     Show(MenuScreen::Highscore);  // the screen's first frame places the score
   }
-  std::u16string Row(int r) const { return Name(profile->HighScoreNames[r]); }
+  std::u16string Row(int r) const { return Name(profile->GetHighScoreNames()[r]); }
 };
 
 TEST_F(EntryTest, ScorePlacesStrictlyAboveTheFirstLowerRow) {
@@ -41,24 +44,24 @@ TEST_F(EntryTest, ScorePlacesStrictlyAboveTheFirstLowerRow) {
   EXPECT_EQ(ScorePending, 0);
   EXPECT_EQ(GameScore, 0);
   const std::array<int32_t, 10> moved{100, 90, 80, 70, 70, 60, 50, 40, 30, 20};
-  EXPECT_EQ(profile->HighScores, moved);
+  EXPECT_EQ(profile->GetHighScores(), moved);
   EXPECT_EQ(Row(4), u"Ann");
   EXPECT_EQ(Row(5), u"r4");
   EXPECT_EQ(Row(9), u"r8");
 
   ArmEntry(101);  // a new best: every row moves down and the old last one is gone
   EXPECT_EQ(menu->EntryRow, 0);
-  EXPECT_EQ(profile->HighScores[0], 101);
-  EXPECT_EQ(profile->HighScores[9], 20);
+  EXPECT_EQ(profile->GetHighScores()[0], 101);
+  EXPECT_EQ(profile->GetHighScores()[9], 20);
 
   for (int32_t score : {10, 0, -5}) {  // equal to the last row, or lower: no place
     ArmEntry(score);
     EXPECT_EQ(menu->EntryClosed, 1) << score;
     EXPECT_EQ(ScorePending, 1);
     EXPECT_FALSE(menu->SendScore->Enabled);
-    EXPECT_EQ(profile->HighScores[9], 10);
+    EXPECT_EQ(profile->GetHighScores()[9], 10);
   }
-  for (auto& s : profile->HighScores) s = 0;
+  profile->SetHighScores(profile->GetHighScoreNames(), {});
   GameScore = 0;
   menu->EntryClosed = 0;
   menu->OnHighscoreChar(0);
@@ -105,7 +108,9 @@ TEST_F(EntryTest, SendScoreCommitsAnOpenEntryFirst) {
 
 TEST_F(EntryTest, AGameLocksTheScorePageUntilItsScoreIsEntered) {
   SetPlayers({u"Ann"}, 0);
-  for (int r = 0; r < kScoreEntries; ++r) profile->HighScores[r] = 100 - 10 * r;
+  ProfileStore::Scores scores;
+  for (int r = 0; r < kScoreEntries; ++r) scores[r] = 100 - 10 * r;
+  profile->SetHighScores(profile->GetHighScoreNames(), scores);
   EXPECT_TRUE(menu->SendScore->Enabled);  // before any game the page may be opened
   // Start a game and return from it as the shell does: the fade-out releases the menu, the return loads it.
   auto playAGame = [&](int32_t score) {

@@ -98,10 +98,13 @@ TEST_F(ScreensTest, PlayerLineFadesWithItsButtonInTheSameFrame) {
 }
 
 TEST_F(ScreensTest, HighscoreRowsWithScoresRightAligned) {
-  profile->HighScoreNames[0] = NameBuffer{u'A', u'B'};
-  profile->HighScores[0] = 100;
-  profile->HighScoreNames[1] = NameBuffer{};
-  profile->HighScores[1] = 7;
+  ProfileStore::ScoreNames names = profile->GetHighScoreNames();
+  ProfileStore::Scores scores = profile->GetHighScores();
+  names[0] = NameBuffer{u'A', u'B'};
+  scores[0] = 100;
+  names[1] = NameBuffer{};
+  scores[1] = 7;
+  profile->SetHighScores(names, scores);
   Settle(MenuScreen::Highscore);
   Frame();
   // Names from x 200, scores ending at x 600; rows 22 apart from y 200.
