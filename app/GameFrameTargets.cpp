@@ -69,11 +69,11 @@ class GameFrameTargets final : public FrameTargets {
   bool PasteLevel() override { return TheProfile().PasteLevel(); }
   int PackCount() override { return static_cast<int>(TheProfile().Packs.size()); }
   int PackLevelIndex(int pack) override {
-    const auto& last = TheProfile().PackLevelIndex;
+    const auto& last = TheProfile().GetPackLevelIndex();
     return pack >= 0 && static_cast<size_t>(pack) < last.size() ? last[static_cast<size_t>(pack)] : 0;
   }
   void SaveProfile() override { TheProfile().SaveProfile(); }
-  int PackIndex() override { return static_cast<int>(TheProfile().PackIndex); }
+  int PackIndex() override { return static_cast<int>(TheProfile().GetPackIndex()); }
   int LevelIndex() override { return static_cast<int>(TheProfile().GetLevelIndex()); }
   int PackWorldIndex() override { return static_cast<int>(TheProfile().GetWorldIndex()); }
   void SetWorldIndex(int value) override { WorldIndex = value; }

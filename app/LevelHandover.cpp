@@ -25,7 +25,7 @@ size_t Square(long long side) { return side > 0 ? static_cast<size_t>(side) * st
 int32_t Held(uint32_t count, int32_t most, const char* what) {
   if (count <= static_cast<uint32_t>(most)) return static_cast<int32_t>(count);
   if (pLog)
-    pLog->Write("Pack %u, level %d: %u %s, more than a level holds; %d are played\n", TheProfile().PackIndex,
+    pLog->Write("Pack %u, level %d: %u %s, more than a level holds; %d are played\n", TheProfile().GetPackIndex(),
                 CurrentLevelIndex + 1, count, what, most);
   return most;
 }
@@ -65,7 +65,7 @@ void LoadCurrentLevel(bool full) {
   std::fill(std::begin(InventoryCounts), std::end(InventoryCounts), 0);
   if (GameState == Editor) {
     LevelEditor.RefreshWidgets();
-    LevelEditor.PackNumber = static_cast<int32_t>(profile.PackIndex);
+    LevelEditor.PackNumber = static_cast<int32_t>(profile.GetPackIndex());
   }
 }
 

@@ -305,7 +305,7 @@ bool CMenu::Load() {
   MusicRegulator->SetPercent(MusicVolume);
   UpdateVolumeColours();
 
-  if (MenuFirstLoad) Profile.PackIndex = 1;
+  if (MenuFirstLoad) Profile.SelectPack(1);
   MenuFirstLoad = 0;
   LoadingStep(2);
   if (!DepthSwitchRequest) UpdateMusic(true);

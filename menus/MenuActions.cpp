@@ -301,14 +301,14 @@ void CMenu::DoAction(MenuAction action) {
       PlayEffect(pSoundClickbutton);
       break;
     case MenuAction::PlayPackPrevious:
-      if (Profile.PackIndex >= 2) {
-        Profile.SelectLevel(Profile.PackIndex - 1, 0, false);
+      if (Profile.GetPackIndex() >= 2) {
+        Profile.SelectLevel(Profile.GetPackIndex() - 1, 0, false);
         UpdatePlayButtons();
         PlayEffect(pSoundClickbutton);
       }
       break;
     case MenuAction::PlayPackNext:
-      Profile.SelectLevel(Profile.PackIndex + 1, 0, false);
+      Profile.SelectLevel(Profile.GetPackIndex() + 1, 0, false);
       UpdatePlayButtons();
       PlayEffect(pSoundClickbutton);
       break;

@@ -118,13 +118,12 @@ void CMenu::DrawScreen(MenuScreen screen, int32_t x, int32_t y) {
       double lineX = LevelNumPos.x + dx;
       HighscoreFont.DrawText(Texts[kTextLevel].data(), lineX, lineY, 1.0, false, false, 0xFFFFFFFF);
       lineX += HighscoreFont.TextWidth(1.0, Texts[kTextLevel].data());
-      std::snprintf(TextScratch, sizeof(TextScratch), "%d ", static_cast<int>(Profile.LevelIndex + 1));
+      std::snprintf(TextScratch, sizeof(TextScratch), "%d ", static_cast<int>(Profile.GetLevelIndex() + 1));
       HighscoreFont.DrawTextA(TextScratch, lineX, lineY, 1.0, false, false, colour);
       lineX += HighscoreFont.TextWidthA(1.0, TextScratch);
       HighscoreFont.DrawText(Texts[kTextLevelOf].data(), lineX, lineY, 1.0, false, false, colour);
       lineX += HighscoreFont.TextWidth(1.0, Texts[kTextLevelOf].data());
-      const size_t levels = Profile.PackIndex < Profile.Packs.size() ? Profile.Packs[Profile.PackIndex].size() : 0;
-      std::snprintf(TextScratch, sizeof(TextScratch), "%d", static_cast<int>(levels));
+      std::snprintf(TextScratch, sizeof(TextScratch), "%d", static_cast<int>(Profile.CurrentPackLevelCount()));
       HighscoreFont.DrawTextA(TextScratch, lineX, lineY, 1.0, false, false, colour);
 
       UpdateButton(ChangePlayer, dx, dy);
@@ -133,7 +132,7 @@ void CMenu::DrawScreen(MenuScreen screen, int32_t x, int32_t y) {
 
       // The previews are 128-pixel cells: 64 levels in the first picture, the next 16 in the second. The
       // unused picture is drawn off screen so that neither fades while the screen shows.
-      const uint32_t level = Profile.LevelIndex;
+      const uint32_t level = Profile.GetLevelIndex();
       if (LevelPreview1Surface && LevelPreview2Surface) {
         MenuSurface* shown = LevelPreview1Surface;
         MenuSurface* parked = LevelPreview2Surface;
@@ -205,7 +204,7 @@ void CMenu::DrawScreen(MenuScreen screen, int32_t x, int32_t y) {
 
 void CMenu::UpdatePlayButtons() {
   for (MenuButton* b : {PlayPackPrevious, PlayPackNext, LevelUp, LevelDown}) Enable(b, true);
-  if (Profile.PackIndex <= 1) Enable(PlayPackPrevious, false);
+  if (Profile.GetPackIndex() <= 1) Enable(PlayPackPrevious, false);
   if (Profile.IsLastPack()) Enable(PlayPackNext, false);
   if (Profile.IsFirstLevel()) Enable(LevelDown, false);
   if (Profile.IsLastLevel()) Enable(LevelUp, false);

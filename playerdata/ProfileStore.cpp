@@ -306,6 +306,16 @@ uint32_t LevelCount(const std::vector<std::vector<LevelRecord>>& packs, uint32_t
 
 }  // namespace
 
+uint32_t ProfileStore::CurrentPackLevelCount() const { return LevelCount(Packs, PackIndex); }
+
+bool ProfileStore::SelectPack(uint32_t pack) {
+  if (pack >= Packs.size()) return false;
+  PackIndex = pack;
+  const uint32_t count = LevelCount(Packs, pack);
+  LevelIndex = count == 0 ? 0 : std::min(LevelIndex, count - 1);
+  return true;
+}
+
 bool ProfileStore::SelectLevel(uint32_t pack, uint32_t level, bool random) {
   const uint32_t count = LevelCount(Packs, pack);
   if (count == 0 || level >= count) return false;

@@ -84,6 +84,13 @@ class ProfileStore {
   void SetCurrentPlayer(uint32_t player);
 
   // --- selection ---
+  // The current pack is one of the packs, and the level index lies inside it (0 for an empty pack). Each
+  // pack remembers the level last selected in it.
+  uint32_t GetPackIndex() const { return PackIndex; }
+  const std::vector<int32_t>& GetPackLevelIndex() const { return PackLevelIndex; }
+  uint32_t CurrentPackLevelCount() const;
+  // Makes an existing pack current, keeping the level index inside it; false for a pack that is not there.
+  bool SelectPack(uint32_t pack);
   bool SelectLevel(uint32_t pack, uint32_t level, bool random);
   bool StepLevel(bool move, bool backwards, bool recordProgress);
   bool IsFirstLevel() const;
@@ -110,9 +117,6 @@ class ProfileStore {
   void CopyLevel();
   bool PasteLevel();
 
-  uint32_t LevelIndex = 0;
-  uint32_t PackIndex = 0;
-  std::vector<int32_t> PackLevelIndex;
   std::vector<std::string> PackPaths;
   std::vector<std::string> MusicPaths;
   std::vector<std::vector<LevelRecord>> Packs;
@@ -123,6 +127,9 @@ class ProfileStore {
   uint8_t LevelClipboardValid = 0;
 
  private:
+  uint32_t LevelIndex = 0;
+  uint32_t PackIndex = 0;
+  std::vector<int32_t> PackLevelIndex;
   ScoreNames HighScoreNames{};
   Scores HighScores{};
   std::vector<NameBuffer> PlayerNames;

@@ -33,6 +33,11 @@ class Navigation : public ::testing::Test {
   }
   void TearDown() override { store.reset(); }
   int32_t Progress() const { return store->GetPlayerProgress()[store->GetCurrentPlayer()]; }
+  // Any level of a pack, or an empty pack.
+  void Select(uint32_t pack, uint32_t level) {
+    ASSERT_TRUE(store->SelectLevel(pack, level, false) || (level == 0 && store->SelectPack(pack)))
+        << pack << "," << level;
+  }
 
   GameTree tree;
   std::unique_ptr<ProfileStore> store;
@@ -50,13 +55,29 @@ TEST_F(Navigation, SelectLevel) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(store->SelectLevel(c.pack, c.level, false), c.ok) << c.pack << "," << c.level;
-    EXPECT_EQ(store->PackIndex, c.packAfter);
-    EXPECT_EQ(store->LevelIndex, c.levelAfter);
+    EXPECT_EQ(store->GetPackIndex(), c.packAfter);
+    EXPECT_EQ(store->GetLevelIndex(), c.levelAfter);
     if (c.ok) {
-      EXPECT_EQ(store->PackLevelIndex[c.pack], static_cast<int32_t>(c.level));
+      EXPECT_EQ(store->GetPackLevelIndex()[c.pack], static_cast<int32_t>(c.level));
     }
   }
-  EXPECT_EQ(store->PackLevelIndex, (std::vector<int32_t>{1, 0, 9, 0}));
+  EXPECT_EQ(store->GetPackLevelIndex(), (std::vector<int32_t>{1, 0, 9, 0}));
+}
+
+TEST_F(Navigation, SelectPackKeepsTheLevelInsideIt) {
+  Select(2, 7);
+  const std::vector<int32_t> remembered = store->GetPackLevelIndex();
+  const struct {
+    uint32_t pack;
+    bool ok;
+    uint32_t packAfter, levelAfter;
+  } cases[] = {{2, true, 2, 7}, {1, true, 1, 4}, {3, true, 3, 0}, {4, false, 3, 0}, {0, true, 0, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(store->SelectPack(c.pack), c.ok) << c.pack;
+    EXPECT_EQ(store->GetPackIndex(), c.packAfter) << c.pack;
+    EXPECT_EQ(store->GetLevelIndex(), c.levelAfter) << c.pack;
+  }
+  EXPECT_EQ(store->GetPackLevelIndex(), remembered);
 }
 
 TEST_F(Navigation, SelectLevelRandomUsesTheGameGenerator) {
@@ -66,8 +87,8 @@ TEST_F(Navigation, SelectLevelRandomUsesTheGameGenerator) {
   plat::srand(1234);
   for (uint32_t want : expected) {
     ASSERT_TRUE(store->SelectLevel(2, 0, true));
-    EXPECT_EQ(store->LevelIndex, want);
-    EXPECT_EQ(store->PackLevelIndex[2], static_cast<int32_t>(want));
+    EXPECT_EQ(store->GetLevelIndex(), want);
+    EXPECT_EQ(store->GetPackLevelIndex()[2], static_cast<int32_t>(want));
   }
 }
 
@@ -103,16 +124,14 @@ TEST_F(Navigation, StepLevel) {
       {"empty pack", 3, 0, 1, true, false, true, 0, 1},
   };
   for (const Case& c : cases) {
-    store->PackIndex = c.pack;
-    store->LevelIndex = c.level;
-    store->PackLevelIndex.assign(4, -1);
+    Select(c.pack, c.level);
     SetCurrentProgress(*store, c.progress);
+    std::vector<int32_t> remembered = store->GetPackLevelIndex();
     EXPECT_TRUE(store->StepLevel(c.move, c.backwards, c.record)) << c.name;
-    EXPECT_EQ(store->LevelIndex, c.levelAfter) << c.name;
+    EXPECT_EQ(store->GetLevelIndex(), c.levelAfter) << c.name;
     EXPECT_EQ(Progress(), c.progressAfter) << c.name;
-    std::vector<int32_t> remembered(4, -1);
     remembered[c.pack] = static_cast<int32_t>(c.levelAfter);
-    EXPECT_EQ(store->PackLevelIndex, remembered) << c.name;
+    EXPECT_EQ(store->GetPackLevelIndex(), remembered) << c.name;
   }
 }
 
@@ -126,16 +145,14 @@ TEST_F(Navigation, EndTests) {
       {2, 3, false, false, false}, {3, 0, true, false, true},
   };
   for (const Case& c : cases) {
-    store->PackIndex = c.pack;
-    store->LevelIndex = c.level;
+    Select(c.pack, c.level);
     EXPECT_EQ(store->IsFirstLevel(), c.first) << c.pack << "," << c.level;
     EXPECT_EQ(store->IsLastLevel(), c.lastLevel) << c.pack << "," << c.level;
     EXPECT_EQ(store->IsLastPack(), c.lastPack) << c.pack << "," << c.level;
   }
   // A one-level pack is at its last level at once.
   store->Packs[1].resize(1);
-  store->PackIndex = 1;
-  store->LevelIndex = 0;
+  Select(1, 0);
   EXPECT_TRUE(store->IsLastLevel());
 }
 
@@ -147,15 +164,15 @@ TEST_F(Navigation, LevelFromProgressAndUnlock) {
   };
   const Case cases[] = {{1, 2, 2}, {1, 7, 4}, {1, -56, 0}, {2, 7, 7}, {3, 5, 0}};
   for (const Case& c : cases) {
-    store->PackIndex = c.pack;
+    ASSERT_TRUE(store->SelectPack(c.pack));
     SetCurrentProgress(*store, c.progress);
     store->SetLevelFromProgress();
-    EXPECT_EQ(store->LevelIndex, c.level) << c.pack << "," << c.progress;
+    EXPECT_EQ(store->GetLevelIndex(), c.level) << c.pack << "," << c.progress;
   }
-  store->PackIndex = 2;
+  ASSERT_TRUE(store->SelectPack(2));
   EXPECT_EQ(store->UnlockPackLevels(), 9);
   EXPECT_EQ(Progress(), 9);
-  store->PackIndex = 3;
+  ASSERT_TRUE(store->SelectPack(3));
   EXPECT_EQ(store->UnlockPackLevels(), -1);
   EXPECT_EQ(Progress(), -1);
 }
@@ -169,11 +186,12 @@ TEST_F(Navigation, AccessorsReadTheCurrentLevel) {
   EXPECT_EQ(store->GetCornerMap(), level.CornerMap.data());
   EXPECT_EQ(store->GetGroundMap(), level.GroundMap.data());
   EXPECT_EQ(store->GetObjectGrid(), level.ObjectGrid.data());
-  // A selection past the pack's end reads its last level.
-  store->LevelIndex = 40;
-  EXPECT_EQ(store->CurrentLevel(), &store->Packs[2][9]);
-  EXPECT_EQ(store->GetObjectGrid(), store->Packs[2][9].ObjectGrid.data());
-  store->PackIndex = 3;
+  // A pack that lost levels under the selection reads its last one.
+  ASSERT_TRUE(store->SelectLevel(2, 9, false));
+  store->Packs[2].resize(5);
+  EXPECT_EQ(store->CurrentLevel(), &store->Packs[2][4]);
+  EXPECT_EQ(store->GetObjectGrid(), store->Packs[2][4].ObjectGrid.data());
+  ASSERT_TRUE(store->SelectPack(3));
   EXPECT_EQ(store->CurrentLevel(), nullptr);
   EXPECT_EQ(store->GetCornerMap(), nullptr);
   EXPECT_EQ(store->GetWorldIndex(), 0u);

@@ -126,9 +126,9 @@ TEST(ProfileStoreSetup, PackList) {
     ProfileStore store;
     EXPECT_EQ(store.PackPaths, c.paths);
     EXPECT_EQ(store.Packs.size(), c.paths.size());
-    EXPECT_EQ(store.PackLevelIndex, std::vector<int32_t>(c.paths.size(), 0));
-    EXPECT_EQ(store.PackIndex, 0u);
-    EXPECT_EQ(store.LevelIndex, 0u);
+    EXPECT_EQ(store.GetPackLevelIndex(), std::vector<int32_t>(c.paths.size(), 0));
+    EXPECT_EQ(store.GetPackIndex(), 0u);
+    EXPECT_EQ(store.GetLevelIndex(), 0u);
   }
 }
 

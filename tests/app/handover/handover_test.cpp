@@ -111,9 +111,10 @@ TEST_F(Handover, LoadCopiesTheRecordIntoTheGlobals) {
 }
 
 TEST_F(Handover, ASelectionPastThePackLoadsAndNumbersItsLastLevel) {
-  TheProfile().LevelIndex = 7;  // the pack holds two levels
+  ASSERT_TRUE(TheProfile().SelectLevel(1, 1, false));
+  TheProfile().Packs[1].resize(1);  // the pack loses the selected level
   LoadCurrentLevel(false);
-  EXPECT_EQ(CurrentLevelIndex, 1);
+  EXPECT_EQ(CurrentLevelIndex, 0);
   EXPECT_EQ(LevelTimeLeft, 60.0);
 }
 
@@ -205,18 +206,18 @@ TEST_F(Handover, EditorKeysStoreTheEditsBeforeTheyStepAndRecordProgress) {
   LevelThiefCount = 33;
   key('N');  // level 0 is stored with its edit, level 1 loaded and reached
   EXPECT_EQ(profile.Packs[1][0].ThiefCount, 33);
-  EXPECT_EQ(profile.LevelIndex, 1u);
+  EXPECT_EQ(profile.GetLevelIndex(), 1u);
   EXPECT_EQ(CurrentLevelIndex, 1);
   EXPECT_EQ(profile.GetPlayerProgress()[0], 1);
 
   LevelThiefCount = 44;
   key('B');  // back: level 1 keeps its edit, progress stays
   EXPECT_EQ(profile.Packs[1][1].ThiefCount, 44);
-  EXPECT_EQ(profile.LevelIndex, 0u);
+  EXPECT_EQ(profile.GetLevelIndex(), 0u);
   EXPECT_EQ(LevelThiefCount, 33);
   EXPECT_EQ(profile.GetPlayerProgress()[0], 1);
   key('B');  // on the first level nothing is stored or stepped
-  EXPECT_EQ(profile.LevelIndex, 0u);
+  EXPECT_EQ(profile.GetLevelIndex(), 0u);
 
   LevelThiefCount = 55;  // not stored: the copy takes the level as it is in its pack
   key('C');

@@ -169,7 +169,7 @@ TEST_F(EntryTest, NewPlayerNamesAreCheckedBeforeTheyJoin) {
   EXPECT_EQ(Name(profile->GetPlayerNames().back()), u"ann");
   EXPECT_EQ(profile->GetCurrentPlayer(), 2u);
   EXPECT_EQ(profile->GetPlayerProgress().back(), 0);
-  EXPECT_EQ(profile->LevelIndex, 0u);
+  EXPECT_EQ(profile->GetLevelIndex(), 0u);
 }
 
 // The high-score font with a dot one pixel wide, so the width limit alone would let a name grow past its
@@ -232,8 +232,8 @@ TEST_F(EntryTest, ScrollArrowsMoveTheCurrentPlayerAndTheVisibleRows) {
   EXPECT_EQ(menu->ListEnd, 5);
   EXPECT_EQ(menu->PlayerSelectedSurface->Y, top + 66);
   EXPECT_EQ(menu->SliderSurface->Y, menu->ThumbMaxY);
-  EXPECT_EQ(profile->LevelIndex, 2u);  // progress 4, kept within the three levels of the pack
-  menu->OnMouseDown(down);             // already the last
+  EXPECT_EQ(profile->GetLevelIndex(), 2u);  // progress 4, kept within the three levels of the pack
+  menu->OnMouseDown(down);                  // already the last
   EXPECT_EQ(profile->GetCurrentPlayer(), 4u);
   for (int i = 0; i < 4; ++i) menu->OnMouseDown(up);
   EXPECT_EQ(profile->GetCurrentPlayer(), 0u);
@@ -257,7 +257,7 @@ TEST_F(EntryTest, SliderDragAndClicksIntoTheList) {
   menu->OnMouseMove(RECT{510, 322, 511, 323});
   EXPECT_EQ(menu->SliderSurface->Y, 312.0);
   EXPECT_EQ(profile->GetCurrentPlayer(), 1u);
-  EXPECT_EQ(profile->LevelIndex, 1u);
+  EXPECT_EQ(profile->GetLevelIndex(), 1u);
   CursorY = 500;
   menu->OnMouseMove(RECT{510, 500, 511, 501});
   EXPECT_EQ(menu->SliderSurface->Y, 324.0);

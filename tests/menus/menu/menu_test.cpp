@@ -42,7 +42,7 @@ TEST_F(MenuTest, LoadBuildsEveryPieceWithItsDefaults) {
 }
 
 TEST_F(MenuTest, FirstLoadSelectsTheFirstPackLaterLoadsKeepTheCurrentOne) {
-  EXPECT_EQ(profile->PackIndex, 1u);
+  EXPECT_EQ(profile->GetPackIndex(), 1u);
   EXPECT_EQ(MenuFirstLoad, 0);
   profile->SelectLevel(3, 0, false);
   g_steps.clear();
@@ -52,7 +52,7 @@ TEST_F(MenuTest, FirstLoadSelectsTheFirstPackLaterLoadsKeepTheCurrentOne) {
   EXPECT_EQ(menu->MainPlay, nullptr);
   menu->Load();
   MenuLoadingStepHook = nullptr;
-  EXPECT_EQ(profile->PackIndex, 3u);
+  EXPECT_EQ(profile->GetPackIndex(), 3u);
   EXPECT_EQ(g_steps, (std::vector<int32_t>{1, 2}));
 }
 
@@ -258,24 +258,24 @@ TEST_F(MenuTest, PackAndLevelArrows) {
   EXPECT_FALSE(menu->LevelDown->Enabled);
   EXPECT_TRUE(menu->LevelUp->Enabled);
   menu->DoAction(MenuAction::PlayPackPrevious);  // never reaches the menu's own pack
-  EXPECT_EQ(profile->PackIndex, 1u);
+  EXPECT_EQ(profile->GetPackIndex(), 1u);
   menu->DoAction(MenuAction::LevelUp);
-  EXPECT_EQ(profile->LevelIndex, 1u);
+  EXPECT_EQ(profile->GetLevelIndex(), 1u);
   EXPECT_TRUE(menu->LevelDown->Enabled);
   menu->DoAction(MenuAction::PlayPackNext);
-  EXPECT_EQ(profile->PackIndex, 2u);
-  EXPECT_EQ(profile->LevelIndex, 0u);
+  EXPECT_EQ(profile->GetPackIndex(), 2u);
+  EXPECT_EQ(profile->GetLevelIndex(), 0u);
   EXPECT_TRUE(menu->PlayPackPrevious->Enabled);
   EXPECT_FALSE(menu->LevelUp->Enabled);
   EXPECT_FALSE(menu->LevelDown->Enabled);
   menu->DoAction(MenuAction::PlayPackNext);
   EXPECT_FALSE(menu->PlayPackNext->Enabled);
   menu->DoAction(MenuAction::PlayPackNext);  // past the last pack: nothing changes
-  EXPECT_EQ(profile->PackIndex, 3u);
+  EXPECT_EQ(profile->GetPackIndex(), 3u);
   menu->DoAction(MenuAction::PlayPackPrevious);
   menu->DoAction(MenuAction::PlayPackPrevious);
-  EXPECT_EQ(profile->PackIndex, 1u);
-  EXPECT_EQ(profile->LevelIndex, 0u);
+  EXPECT_EQ(profile->GetPackIndex(), 1u);
+  EXPECT_EQ(profile->GetLevelIndex(), 0u);
 }
 
 TEST_F(MenuTest, StartFadesOutIgnoringInputThenHandsOverToTheGame) {

@@ -30,7 +30,10 @@ class ScreensTest : public menutest::MenuFixture {
     MainRender.Clear(0xFF000000);
   }
   void DrawLevel(uint32_t level) {
-    profile->LevelIndex = level;
+    // The current pack grown to hold the level.
+    std::vector<LevelRecord>& levels = profile->Packs[profile->GetPackIndex()];
+    if (levels.size() <= level) levels.resize(level + 1, MakeDefaultLevel());
+    ASSERT_TRUE(profile->SelectLevel(profile->GetPackIndex(), level, false));
     MainRender.Clear(0xFF000000);
     Show(MenuScreen::LevelPreview);
   }
@@ -61,7 +64,7 @@ TEST_F(ScreensTest, OnlyLevelsUpToTheProgressMayStart) {
 }
 
 TEST_F(ScreensTest, LevelLineParts) {
-  profile->LevelIndex = 0;
+  ASSERT_TRUE(profile->SelectLevel(profile->GetPackIndex(), 0, false));
   Settle(MenuScreen::LevelPreview);
   // The buttons, and the texts coloured like them, faint again.
   for (auto& b : menu->AllButtons) {
