@@ -55,7 +55,7 @@ class ProfileStore {
   // Replaces the players: names are cut to the limit, the list to kMaxPlayers, missing progress is 0, and
   // an empty list holds the anonymous player.
   void SetPlayers(std::vector<NameBuffer> names, std::vector<int32_t> progress, uint32_t current);
-  // The ten best scores, highest first, each with a name within kMaxNameLength units.
+  // The ten best scores, highest first as the game places them, each name within kMaxNameLength units.
   using ScoreNames = std::array<NameBuffer, kScoreEntries>;
   using Scores = std::array<int32_t, kScoreEntries>;
   const ScoreNames& GetHighScoreNames() const { return HighScoreNames; }
@@ -101,7 +101,7 @@ class ProfileStore {
   // The current player's progress = the last level of the current pack; returns it (-1 for no levels).
   int32_t UnlockPackLevels();
 
-  // --- current level (a selection past the pack's end reads its last level) ---
+  // --- current level (a pack that has lost levels under the selection reads its last one) ---
   uint32_t GetLevelIndex() const { return LevelIndex; }
   // The level CurrentLevel reads: LevelIndex kept within the current pack (0 for an empty pack).
   uint32_t CurrentLevelSlot() const;
