@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +49,11 @@ std::string ReadFile(const stdfs::path& p) {
 }
 
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The game's window can go between listing it and asking about it (full screen makes it anew); Xlib's
+// default handler would end the test there, leaving the server and the game behind. A failed request
+// answers 0, which every caller checks.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 // Calls `done` every 40 ms until it holds or `seconds` have passed.
 bool WaitFor(const std::function<bool()>& done, double seconds) {
@@ -130,7 +136,11 @@ class XServer {
     if (pid_ == 0) {
       close(fds[0]);
       int err = open((dir / "xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (err >= 0) dup2(err, 2);
+      if (err >= 0) {
+        dup2(err, 1);
+        dup2(err, 2);
+      }
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test that dies does not leave its server running
       const std::string fd = std::to_string(fds[1]), size = std::to_string(kScreenW) + "x" + std::to_string(kScreenH);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", (size + "x24").c_str(), "-fbdir", fbdir_.c_str(),
              "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
@@ -154,6 +164,7 @@ class XServer {
       return false;
     }
     name_ = ":" + number.substr(0, number.find('\n'));
+    XSetErrorHandler(IgnoreXError);
     display_ = XOpenDisplay(name_.c_str());
     int event = 0, error = 0, major = 0, minor = 0;
     if (!display_ || !XTestQueryExtension(display_, &event, &error, &major, &minor)) {
@@ -204,6 +215,7 @@ class Game {
         dup2(err, 1);
         dup2(err, 2);
       }
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // nor its game
       for (const char* v : {"BRINDLEMOOR_HEADLESS", "BRINDLEMOOR_FRAMES", "BRINDLEMOOR_INPUT", "BRINDLEMOOR_CAPTURE",
                             "SDL_VIDEODRIVER"})
         unsetenv(v);
@@ -334,11 +346,12 @@ class Game {
         XWindowAttributes a{};
         if (XFetchName(d, children[i], &name) && name && std::strcmp(name, "Brindlemoor") == 0 &&
             XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) {
-          window_ = children[i];
           Window child = 0;
-          XTranslateCoordinates(d, window_, root, 0, 0, &winX_, &winY_, &child);
-          winW_ = a.width;
-          winH_ = a.height;
+          if (XTranslateCoordinates(d, children[i], root, 0, 0, &winX_, &winY_, &child)) {
+            window_ = children[i];
+            winW_ = a.width;
+            winH_ = a.height;
+          }
         }
         if (name) XFree(name);
       }
