@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -32,6 +31,7 @@
 #include "gameplay/InitGame.h"
 #include "gameplay/Interface.h"
 #include "platform/env/env.h"
+#include "platform/fs/fs.h"
 #include "platform/gfx/gfx_test.h"
 #include "platform/ini/ini.h"
 #include "platform/time/time.h"
@@ -100,14 +100,16 @@ const char* const kValues[] = {"0",
                                "x"};
 
 std::string ReadText(const stdfs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::vector<uint8_t> bytes;
+  if (!plat::fs::ReadFile(p.string(), bytes)) return {};
+  return std::string(bytes.begin(), bytes.end());
 }
 
 void WriteBytes(const stdfs::path& p, const std::string& bytes) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+  FILE* f = plat::fs::OpenRaw(p.string(), plat::fs::OpenMode::Write);
+  if (!f) std::abort();
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
+  std::fclose(f);
   // The INI cache trusts a file only once it has been left alone for a while: date every version back, each
   // to its own time, so the game reads each version once.
   ++Generation;
@@ -271,7 +273,8 @@ void MakeMissingPictures() {
   for (int round = 0; round < 100; ++round) {
     std::fflush(stderr);
     const int saved = dup(2);
-    FILE* f = std::fopen(log.c_str(), "w");
+    FILE* f = plat::fs::OpenRaw(log.string(), plat::fs::OpenMode::Write);
+    if (!f) std::abort();
     dup2(fileno(f), 2);
     PlayOnce(round % 7, kAllFiles);
     std::fflush(stderr);
