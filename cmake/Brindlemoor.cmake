@@ -66,12 +66,21 @@ function(bm_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
 
-# bm_fuzzer(NAME SOURCES f.cpp LIBS lib1) -> a libFuzzer target; .ci/run runs each for a bounded time.
+# bm_fuzzer(NAME SOURCES f.cpp LIBS lib1 [COSTLY] [OPTIONS -flag=value ...]) -> a libFuzzer target; .ci/run
+# runs each for a bounded time, with its OPTIONS. A COSTLY target, whose runs take milliseconds, runs after
+# the others on every processor.
 function(bm_fuzzer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "COSTLY" "" "SOURCES;LIBS;OPTIONS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set_property(GLOBAL APPEND PROPERTY BM_FUZZERS ${name})
+  if(ARG_COSTLY)
+    set(share costly)
+  else()
+    set(share one)
+  endif()
+  list(JOIN ARG_OPTIONS " " options)
+  # One line for .ci/run: name|share|options
+  set_property(GLOBAL APPEND PROPERTY BM_FUZZERS "${name}|${share}|${options}")
 endfunction()

@@ -1,7 +1,7 @@
 // The whole definition set from fuzzed files: objects, characters, items, bonuses, effects, the cursor, the
 // interface and the panel buttons are read by the game's own code, then a small level holding every kind of
-// map object is built and played for a few frames with clicks of every power and every item, through the game
-// loop, the cursor and the in-game interface.
+// map object is built and played for two frames with clicks and every item, through the game loop, the cursor
+// and the in-game interface.
 //
 // The input is a list of three-byte changes to the shipped files: a key (two bytes, an index into every key of
 // every file, with the placement keys and one more hit rectangle added to each section) and a value (one byte:
@@ -236,9 +236,9 @@ void Frame() {
 constexpr uint32_t kObjectDefinitionFiles = 0xFu, kCursorFile = 1u << 6, kInterfaceFiles = 3u << 7,
                    kAnimationFiles = 0xFFu, kAllFiles = (1u << kFileCount) - 1;
 
-// Loads the definitions read from the changed files and plays the level: clicks over the map at rising power,
-// and every item within four frames. Each loader runs again only when a file it reads changed.
-void PlayOnce(int levelIndex, uint32_t changed) {
+// Loads the definitions read from the changed files and plays the level: clicks over the map, and every item
+// within two frames. Each loader runs again only when a file it reads changed.
+void PlayOnce(int levelIndex, int variant, uint32_t changed) {
   // Every file is checked once per input, not once per key.
   plat::ini::ReadBatch batch;
   plat::SetVirtualClock(1000);
@@ -256,11 +256,13 @@ void PlayOnce(int levelIndex, uint32_t changed) {
   CGameCursor& c = GameLoop.Cursor;
   uint8_t* requests[] = {&c.BombRequest, &c.PumpRequest,   &c.TornadoRequest, &c.BellRequest,  &c.WhistleRequest,
                          &c.BoxRequest,  &c.HammerRequest, &c.SpeakerRequest, &c.FluteRequest, &c.TorchRequest};
-  for (int frame = 0; frame < 4; ++frame) {
-    CursorX = 60 + 171 * frame % 700;
-    CursorY = 80 + 113 * frame % 460;
-    HitPower = 20 + frame * 14;
-    for (int item = frame; item < 10; item += 4) *requests[item] = 1;
+  // Two frames an input: the clicks' places and powers come round from one input to the next.
+  for (int frame = 0; frame < 2; ++frame) {
+    const int turn = variant + frame;
+    CursorX = 60 + 171 * turn % 700;
+    CursorY = 80 + 113 * turn % 460;
+    HitPower = 20 + turn % 4 * 14;
+    for (int item = frame; item < 10; item += 2) *requests[item] = 1;
     Frame();
   }
 }
@@ -276,7 +278,7 @@ void MakeMissingPictures() {
     FILE* f = plat::fs::OpenRaw(log.string(), plat::fs::OpenMode::Write);
     if (!f) std::abort();
     dup2(fileno(f), 2);
-    PlayOnce(round % 7, kAllFiles);
+    PlayOnce(round % 7, round, kAllFiles);
     std::fflush(stderr);
     dup2(saved, 2);
     close(saved);
@@ -345,6 +347,11 @@ bool SetUp() {
 
 }  // namespace
 
+// Several processes of this target fuzz side by side: a shorter quarantine of freed memory keeps each one's
+// size down (its runs free a level and its pictures every time), and shorter allocation stacks cost each run
+// less while still naming the code that allocated.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:malloc_context_size=8"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = SetUp();
   if (!ready) std::abort();
@@ -368,6 +375,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     written[i] = std::move(text);
     changed |= 1u << i;
   }
-  PlayOnce(static_cast<int>(size % 7), changed);
+  PlayOnce(static_cast<int>(size % 7), static_cast<int>(size / 7 % 4), changed);
   return 0;
 }
