@@ -1,14 +1,13 @@
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "engine/GE_Render.h"
 
 namespace {
 
-struct DrawCommand {
+// What a queued draw needs besides its sheet: plain values, so that a command is filled by one assignment.
+struct DrawValues {
   SpriteRecord Sprite;
-  SpriteSheet Sheet;
   AnimationRecord* Anim = nullptr;
   int32_t Layer = 0;
   double X = 0, Y = 0;
@@ -17,32 +16,49 @@ struct DrawCommand {
   double Speed = 0;
   bool Flip = false, Forward = false, Centred = false;
   uint32_t Colour = 0;
-  std::unique_ptr<RECT> Source;
-  std::unique_ptr<uint32_t[]> CornerColours;
-  std::unique_ptr<float[]> Scale;
-  std::unique_ptr<float[]> Centre;
   float Angle = 0;
   bool Smooth = false;
-  std::unique_ptr<float[]> VertexOffsets;
   bool Blend = false;
+  // The optional arrays of the draw call, each held here when given.
+  bool HasSource = false, HasCorners = false, HasScale = false, HasCentre = false, HasOffsets = false;
+  RECT Source{0, 0, 0, 0};
+  uint32_t CornerColours[4] = {};
+  float Scale[2] = {}, Centre[2] = {};
+  float VertexOffsets[8] = {};
 };
 
-std::vector<DrawCommand> DrawQueue;
+struct DrawCommand {
+  DrawValues V;
+  SpriteSheet Sheet;  // animated commands only
+};
 
-template <typename T>
-std::unique_ptr<T[]> CopyArray(const T* src, size_t n) {
-  if (!src) return nullptr;
-  std::unique_ptr<T[]> out(new T[n]);
-  std::copy(src, src + n, out.get());
-  return out;
+// The first QueuedCount commands are this frame's. Emptying the queue keeps the commands and their sheets'
+// storage, so that queueing a frame's draws allocates nothing once the queue has grown to a frame's size.
+std::vector<DrawCommand> DrawQueue;
+size_t QueuedCount = 0;
+
+DrawCommand& NextCommand() {
+  if (QueuedCount == DrawQueue.size()) DrawQueue.emplace_back();
+  return DrawQueue[QueuedCount++];
 }
 
-void FillOptions(DrawCommand& c, const uint32_t* corners, const float* scale, const float* centre,
+template <typename T, size_t N>
+bool Keep(T (&to)[N], const T* from) {
+  if (from) std::copy(from, from + N, to);
+  return from != nullptr;
+}
+
+void FillOptions(DrawValues& v, const uint32_t* corners, const float* scale, const float* centre,
                  const float* offsets) {
-  c.CornerColours = CopyArray(corners, 4);
-  c.Scale = CopyArray(scale, 2);
-  c.Centre = CopyArray(centre, 2);
-  c.VertexOffsets = CopyArray(offsets, 8);
+  v.HasCorners = Keep(v.CornerColours, corners);
+  v.HasScale = Keep(v.Scale, scale);
+  v.HasCentre = Keep(v.Centre, centre);
+  v.HasOffsets = Keep(v.VertexOffsets, offsets);
+}
+
+template <typename T>
+const T* Given(bool has, const T* value) {
+  return has ? value : nullptr;
 }
 
 }  // namespace
@@ -50,20 +66,25 @@ void FillOptions(DrawCommand& c, const uint32_t* corners, const float* scale, co
 void GE_Render::QueueSprite(SpriteRecord sprite, int32_t layer, double x, double y, bool flip, bool centred,
                             uint32_t colour, const uint32_t* cornerColours, const RECT* source, const float* scale,
                             const float* centre, float angle, bool smooth, const float* vertexOffsets, bool blend) {
-  DrawCommand c;
-  c.Sprite = sprite;
-  c.Layer = layer;
-  c.X = x;
-  c.Y = y;
-  c.Flip = flip;
-  c.Centred = centred;
-  c.Colour = colour;
-  if (source) c.Source = std::make_unique<RECT>(*source);
-  FillOptions(c, cornerColours, scale, centre, vertexOffsets);
-  c.Angle = angle;
-  c.Smooth = smooth;
-  c.Blend = blend;
-  DrawQueue.push_back(std::move(c));
+  DrawCommand& c = NextCommand();
+  DrawValues& v = c.V;
+  v = DrawValues{};
+  c.Sheet.Pages.clear();
+  v.Sprite = sprite;
+  v.Layer = layer;
+  v.X = x;
+  v.Y = y;
+  v.Flip = flip;
+  v.Centred = centred;
+  v.Colour = colour;
+  if (source) {
+    v.HasSource = true;
+    v.Source = *source;
+  }
+  FillOptions(v, cornerColours, scale, centre, vertexOffsets);
+  v.Angle = angle;
+  v.Smooth = smooth;
+  v.Blend = blend;
 }
 
 void GE_Render::QueueAnimatedSprite(const SpriteSheet& sheet, AnimationRecord* anim, int32_t layer, double x, double y,
@@ -75,79 +96,89 @@ void GE_Render::QueueAnimatedSprite(const SpriteSheet& sheet, AnimationRecord* a
     DrawAnimatedSprite(sheet, anim, x, y, frameTime, false, loop, speed, flip, forward, true, 0xFFFFFFFF);
     return;
   }
-  DrawCommand c;
-  c.Sprite.Texture = nullptr;  // marks an animated command
-  c.Sheet = sheet;
-  c.Anim = anim;
-  c.Layer = layer;
-  c.X = x;
-  c.Y = y;
-  c.FrameTime = frameTime;
-  c.Draw = true;
-  c.Loop = loop;
-  c.Speed = speed;
-  c.Flip = flip;
-  c.Forward = forward;
-  c.Centred = centred;
-  c.Colour = colour;
-  FillOptions(c, cornerColours, scale, centre, vertexOffsets);
-  c.Angle = angle;
-  c.Smooth = smooth;
-  c.Blend = blend;
-  DrawQueue.push_back(std::move(c));
+  DrawCommand& c = NextCommand();
+  DrawValues& v = c.V;
+  v = DrawValues{};  // no sprite texture: marks an animated command
+  c.Sheet.Pages.assign(sheet.Pages.begin(), sheet.Pages.end());
+  c.Sheet.PageWidth = sheet.PageWidth;
+  c.Sheet.PageHeight = sheet.PageHeight;
+  v.Anim = anim;
+  v.Layer = layer;
+  v.X = x;
+  v.Y = y;
+  v.FrameTime = frameTime;
+  v.Draw = true;
+  v.Loop = loop;
+  v.Speed = speed;
+  v.Flip = flip;
+  v.Forward = forward;
+  v.Centred = centred;
+  v.Colour = colour;
+  FillOptions(v, cornerColours, scale, centre, vertexOffsets);
+  v.Angle = angle;
+  v.Smooth = smooth;
+  v.Blend = blend;
 }
 
 void GE_Render::DrawQueuedLayers(int32_t first, int32_t last) {
-  // One stable pass by layer draws exactly what a pass per layer over the whole queue would.
-  std::vector<const DrawCommand*> order;
-  order.reserve(DrawQueue.size());
-  for (const DrawCommand& c : DrawQueue)
-    if (c.Layer >= first && c.Layer < last) order.push_back(&c);
-  std::stable_sort(order.begin(), order.end(),
-                   [](const DrawCommand* a, const DrawCommand* b) { return a->Layer < b->Layer; });
-  for (const DrawCommand* c : order) {
-    if (c->Blend && pd3dDevice) {
+  // One pass by layer, ties in queue order, draws exactly what a pass per layer over the whole queue would.
+  static std::vector<std::pair<int32_t, uint32_t>> order;
+  order.clear();
+  for (size_t i = 0; i < QueuedCount; ++i) {
+    const int32_t layer = DrawQueue[i].V.Layer;
+    if (layer >= first && layer < last) order.emplace_back(layer, static_cast<uint32_t>(i));
+  }
+  std::sort(order.begin(), order.end());
+  for (const auto& [layer, index] : order) {
+    const DrawCommand& c = DrawQueue[index];
+    const DrawValues& v = c.V;
+    if (v.Blend && pd3dDevice) {
       pd3dDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTCOLOR);
       pd3dDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_SRCALPHA);
     }
-    if (c->Sprite.Texture) {
-      DrawSprite(c->Sprite, c->X, c->Y, c->Flip, c->Centred, c->Colour, c->CornerColours.get(), c->Source.get(),
-                 c->Scale.get(), c->Centre.get(), c->Angle, c->Smooth, c->VertexOffsets.get());
-    } else if (c->Anim) {
-      AnimationRecord local = *c->Anim;
-      DrawAnimatedSprite(c->Sheet, &local, c->X, c->Y, c->FrameTime, c->Draw, c->Loop, c->Speed, c->Flip, c->Forward,
-                         c->Centred, c->Colour, c->CornerColours.get(), c->Scale.get(), c->Centre.get(), c->Angle,
-                         c->Smooth, c->VertexOffsets.get());
-      *c->Anim = local;
+    const uint32_t* corners = Given(v.HasCorners, v.CornerColours);
+    const float* scale = Given(v.HasScale, v.Scale);
+    const float* centre = Given(v.HasCentre, v.Centre);
+    const float* offsets = Given(v.HasOffsets, v.VertexOffsets);
+    if (v.Sprite.Texture) {
+      DrawSprite(v.Sprite, v.X, v.Y, v.Flip, v.Centred, v.Colour, corners, Given(v.HasSource, &v.Source), scale,
+                 centre, v.Angle, v.Smooth, offsets);
+    } else if (v.Anim) {
+      AnimationRecord local = *v.Anim;
+      DrawAnimatedSprite(c.Sheet, &local, v.X, v.Y, v.FrameTime, v.Draw, v.Loop, v.Speed, v.Flip, v.Forward,
+                         v.Centred, v.Colour, corners, scale, centre, v.Angle, v.Smooth, offsets);
+      *v.Anim = local;
     }
-    if (c->Blend && pd3dDevice) {
+    if (v.Blend && pd3dDevice) {
       pd3dDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
       pd3dDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     }
   }
 }
 
-void GE_Render::ClearDrawQueue() { std::vector<DrawCommand>().swap(DrawQueue); }
+void GE_Render::ClearDrawQueue() { QueuedCount = 0; }
 
-size_t DrawQueueSize() { return DrawQueue.size(); }
+size_t DrawQueueSize() { return QueuedCount; }
 
 std::vector<QueuedDraw> QueuedDraws() {
   std::vector<QueuedDraw> out;
-  for (const DrawCommand& c : DrawQueue) {
+  for (size_t i = 0; i < QueuedCount; ++i) {
+    const DrawCommand& c = DrawQueue[i];
+    const DrawValues& v = c.V;
     QueuedDraw d;
-    d.Animated = c.Sprite.Texture == nullptr && c.Anim;
-    d.Picture = d.Animated ? (c.Sheet.Pages.empty() ? nullptr : c.Sheet.Pages[0]) : c.Sprite.Texture;
-    d.Layer = c.Layer;
-    d.X = c.X;
-    d.Y = c.Y;
-    d.Flip = c.Flip;
-    d.Forward = c.Forward;
-    d.Loop = c.Loop;
-    d.Smooth = c.Smooth;
-    d.Colour = c.Colour;
-    d.Frame = d.Animated ? c.Anim->Frame : 0.0;
-    if (c.Scale) d.Scale.assign(c.Scale.get(), c.Scale.get() + 2);
-    if (c.VertexOffsets) d.VertexOffsets.assign(c.VertexOffsets.get(), c.VertexOffsets.get() + 8);
+    d.Animated = v.Sprite.Texture == nullptr && v.Anim;
+    d.Picture = d.Animated ? (c.Sheet.Pages.empty() ? nullptr : c.Sheet.Pages[0]) : v.Sprite.Texture;
+    d.Layer = v.Layer;
+    d.X = v.X;
+    d.Y = v.Y;
+    d.Flip = v.Flip;
+    d.Forward = v.Forward;
+    d.Loop = v.Loop;
+    d.Smooth = v.Smooth;
+    d.Colour = v.Colour;
+    d.Frame = d.Animated ? v.Anim->Frame : 0.0;
+    if (v.HasScale) d.Scale.assign(v.Scale, v.Scale + 2);
+    if (v.HasOffsets) d.VertexOffsets.assign(v.VertexOffsets, v.VertexOffsets + 8);
     out.push_back(std::move(d));
   }
   return out;

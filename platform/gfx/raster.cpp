@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -1005,10 +1006,16 @@ class Pool {
   void Wake(int n) {
     work_.fetch_add(1);
     if (n <= 0 || sleepers_.load() == 0) return;
-    std::lock_guard<std::mutex> l(sleepMutex_);
-    const int waiting = sleepers_.load();
-    permits_ = std::min(permits_ + n, waiting);
-    for (int i = std::min(n, waiting); i > 0; --i) sleepCv_.notify_one();
+    int wake = 0;
+    {
+      std::lock_guard<std::mutex> l(sleepMutex_);
+      const int waiting = sleepers_.load();
+      permits_ = std::min(permits_ + n, waiting);
+      wake = std::min(n, waiting);
+    }
+    // Told after the lock is let go: a worker woken while it is held would wake only to wait for it, and
+    // the second wake-up would take this thread's core once more.
+    for (; wake > 0; --wake) sleepCv_.notify_one();
   }
 
   ~Pool() {
@@ -1030,6 +1037,11 @@ class Pool {
     for (int i = 0; i + 1 < PoolThreads(); ++i)
       workers_.emplace_back([this, i] {
         pthread_setname_np(pthread_self(), "bm-raster");  // tells them apart in profiles and debuggers
+        // A woken worker must not take the core of the thread that woke it: that thread is the game's,
+        // which then stands still, its frame half made, until the worker's batch is done. Batch threads
+        // never preempt on wake-up; the pool's threads are that kind of work.
+        sched_param batch{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
         Loop(i);
       });
   }
