@@ -660,3 +660,52 @@ TEST_F(DeviceTest, RepeatedFramesMatchTheReferenceFrameByFrame) {
   EXPECT_NE(reference[3], reference[4]);
   EXPECT_NE(reference[5], reference[6]);
 }
+
+// Frames that clear, draw the same ground and then sprites that move over it, as a level does: a band may
+// start from its pixels after the ground, kept from an earlier frame, instead of drawing the ground again.
+// Every frame matches the reference while a sprite crosses the bands, the ground's texels change and the
+// ground moves by a pixel and back.
+TEST_F(DeviceTest, FramesOverTheSameGroundMatchTheReference) {
+  constexpr UINT kSide = 32;
+  const std::vector<uint32_t> ground = Pattern(kSide, kSide, 7), changed = Pattern(kSide, kSide, 8);
+  std::vector<uint32_t> sprite(kSide * kSide);
+  for (UINT i = 0; i < sprite.size(); ++i) sprite[i] = ((i * 53) % 256) << 24 | (0x2468AC ^ i);
+  size_t resumed = 0;
+  auto play = [&](bool reference) {
+    gt::UseReferenceRasterizer(reference);
+    Create(D3DFMT_X8R8G8B8);
+    IDirect3DTexture8* g = MakeTexture(kSide, kSide, ground);
+    IDirect3DTexture8* s = MakeTexture(kSide, kSide, sprite);
+    const size_t before = gt::BandsResumed();
+    std::vector<std::vector<uint32_t>> frames;
+    for (int f = 0; f < 10; ++f) {
+      if (f == 4) {
+        D3DLOCKED_RECT lr;
+        EXPECT_EQ(g->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < kSide; ++y)
+          std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &changed[y * kSide], 4 * kSide);
+        g->UnlockRect(0);
+      }
+      EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+      const int shift = f == 6 || f == 7 ? 1 : 0;
+      for (int y = 0; y < 600; y += kSide)
+        for (int x = -kSide; x < 800; x += kSide) DrawSprite(x + shift, y, kSide, kSide, 1, 1, g);
+      DrawSprite(100 + 30 * f, 60 * f, 64, 64, 2, 2, s);
+      DrawSprite(500, 380, 200, 150, 1, 1, s, 0x60FFFFFF);
+      frames.push_back(Frame());
+    }
+    if (!reference) resumed = gt::BandsResumed() - before;
+    g->Release();
+    s->Release();
+    return frames;
+  };
+  const auto fast = play(false), reference = play(true);
+  for (size_t f = 0; f < fast.size(); ++f) {
+    size_t differ = 0;
+    for (size_t i = 0; i < fast[f].size(); ++i) differ += fast[f][i] != reference[f][i];
+    EXPECT_EQ(differ, 0u) << "frame " << f;
+  }
+  EXPECT_GT(resumed, 0u);
+  EXPECT_NE(reference[3], reference[4]);
+  EXPECT_NE(reference[5], reference[6]);
+}
