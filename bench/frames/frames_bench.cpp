@@ -37,35 +37,46 @@ std::string ToTheMenu() {
          "303 key up Space\n";
 }
 
-// Play, Start and the help's OK start level 1 of the first pack; the typed word that skips a level, four
-// times, brings the busy village (level 5: twenty thieves, a guard, two workers, the most objects) by frame
-// 1350. The camera goes to the pump lying at the map's top left, which is picked and taken into the hand,
-// the lake is hit, and the camera comes back over the piles by frame 1950. From frame 2500 the thieves are at
-// the piles: clicks of many strengths on them (the pump is used on the first), charged hits on the trees,
-// the house and the pines around (leaves, sparkles, floating scores, combos), then the pause panel stands
-// from frame 3600 to 3680.
+// A press held while the pointer moves on, as a player charges a hit and then aims it: the press at one
+// place, the pointer at another just before the release.
+std::string Aimed(long press, int x0, int y0, long release, int x, int y) {
+  return std::to_string(press - 10) + " mouse to " + std::to_string(x0) + " " + std::to_string(y0) + "\n" +
+         std::to_string(press) + " mouse down left\n" + std::to_string(release - 2) + " mouse to " + std::to_string(x) +
+         " " + std::to_string(y) + "\n" + std::to_string(release) + " mouse up left\n";
+}
+
+// The typed word that opens every level of the pack, Play, the level arrow 29 times and Start bring level 30
+// of the first pack (the great heist: sixteen thieves, a guard, two workers, all ten items hidden in the
+// trees, a 2800 x 1800 map) from about frame 740; the view stays on the middle, over its three piles, the
+// pine below and the birch above them. Before the measured frames: charged hits on the pine and the birch
+// drop a flute and a torch, the flute is taken, and at frame 1930 it is played from the item menu, so the
+// herd it calls takes some 950 frames to reach the view. Measured from frame 2150, as the thieves reach the
+// silver pile: weak hits on them (floating scores), the torch taken from the map at 2360, charged hits on
+// the pine and the birch (leaves, birds), more hits, one of them charged; from about 2850 to 3100 the herd
+// crosses the view over the piles, trampling thieves, workers and the guard; a charged hit on a stunned
+// thief; from 3075 the torch in hand burns thieves and workers around the piles and at last the pine
+// ("VERYSTRONGHIT"); the pause panel stands from 3280 to 3340. The hits were aimed where the thieves are
+// at each release, found by running the game headless with captures: a change to the game's behaviour or to
+// the pack moves the thieves, and the script then needs aiming anew.
 std::string BusyLevel() {
-  std::string s = ToTheMenu() + Click(340, 400, 230, 5) + Click(450, 480, 510, 5) + Click(750, 400, 470, 5);
-  for (int i = 0; i < 4; ++i) s += std::to_string(850 + i * 150) + " text wodrikunsa\n";
-  s += "1400 mouse to 5 5\n1460 mouse to 5 300\n1540 mouse to 400 300\n";
-  s += Click(1560, 80, 100, 3) + Click(1620, 400, 556, 3) + Click(1760, 260, 480, 40);
-  s += "1830 mouse to 795 595\n1880 mouse to 795 300\n1925 mouse to 400 300\n";
-  const int spots[][2] = {{250, 175}, {230, 280}, {130, 330}, {440, 265},
-                          {330, 220}, {180, 250}, {380, 150}, {280, 350}};
-  const int scenery[][2] = {{760, 330}, {730, 45}, {510, 50}, {30, 380}, {750, 500}};
-  long t = 2500;
-  for (int i = 0; t < 3560; ++i) {
-    if (i % 4 == 3) {
-      const int* p = scenery[(i / 4) % 5];
-      s += Click(t, p[0], p[1], 70);
-      t += 100;
-    } else {
-      const int* p = spots[i % 8];
-      s += Click(t, p[0], p[1], 10 + (i * 7) % 40);
-      t += 55;
-    }
-  }
-  s += "3600 key down Escape\n3605 key up Escape\n3680 key down Escape\n3685 key up Escape\n";
+  std::string s = ToTheMenu() + "325 text morvidak\n" + Click(340, 400, 230, 5) + "400 mouse to 560 254\n";
+  for (long f = 410; f < 410 + 29 * 8; f += 8)
+    s += std::to_string(f) + " mouse down left\n" + std::to_string(f + 3) + " mouse up left\n";
+  s += Click(665, 480, 510, 5);
+  s += Click(800, 210, 440, 80) + Click(1000, 432, 45, 80) + Click(1250, 322, 500, 3);  // pine, birch, flute
+  s += Click(1900, 400, 562, 3) + Click(1930, 400, 300, 3);                             // the flute played
+
+  s += Aimed(2200, 677, 180, 2210, 665, 180) + Aimed(2300, 599, 180, 2325, 569, 180);
+  s += Click(2360, 597, 48, 3);                               // the torch taken from the map
+  s += Click(2400, 210, 440, 70) + Click(2500, 432, 45, 70);  // pine, birch
+  s += Aimed(2600, 564, 188, 2612, 552, 184) + Aimed(2650, 544, 196, 2680, 560, 188) +
+       Aimed(2720, 464, 180, 2740, 440, 180) + Aimed(2780, 434, 180, 2850, 74, 188) +
+       Aimed(2990, 165, 190, 3060, 231, 180);
+  s += Click(3075, 400, 562, 3);  // the torch taken from the item menu
+  const int torch[][3] = {{3105, 194, 95},  {3130, 165, 190}, {3155, 531, 189}, {3180, 504, 180},
+                          {3205, 473, 180}, {3230, 115, 180}, {3270, 210, 440}};
+  for (const auto& t : torch) s += Click(t[0], t[1], t[2], 3);
+  s += "3280 key down Escape\n3285 key up Escape\n3340 key down Escape\n3345 key up Escape\n";
   return s;
 }
 
@@ -280,8 +291,8 @@ int main(int argc, char** argv) {
   const std::vector<Scenario> scenarios = {
       {"menu", ToTheMenu(), 380, 400, 1000, 0},
       {"menu, 1 raster thread", ToTheMenu(), 380, 400, 1000, 1},
-      {"level", BusyLevel(), 2480, 2500, 3700, 0},
-      {"level, 1 raster thread", BusyLevel(), 2480, 2500, 3700, 1},
+      {"level", BusyLevel(), 2130, 2150, 3350, 0},
+      {"level, 1 raster thread", BusyLevel(), 2130, 2150, 3350, 1},
   };
   const stdfs::path work = stdfs::temp_directory_path() / ("bm_bench_frames_" + std::to_string(getpid()));
   std::printf("%d runs of each; %ld processors; load average at the start: ", runs, sysconf(_SC_NPROCESSORS_ONLN));
