@@ -5,12 +5,17 @@
 // the processor time of its busiest frames can be set against the same frames drawn without parallelism.
 // Every figure is the median over the runs (--runs N, default 3). The machine may be shared: the processor
 // times hold up under load better than the wall times, and the steal and the machine's load say how much.
+// On a virtual machine the host also delays a thread that sleeps and wakes at 60 Hz, so before and after the
+// runs a probe of the machine itself does a fixed amount of pure arithmetic per 60 Hz tick on one thread:
+// its wall times are what the host alone does to a frame of that cost.
 //
 //   bench_frames [--runs N] [--only menu|level]
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -273,6 +278,69 @@ void Print(const char* name, const std::vector<Figures>& runs) {
       m(&Figures::stealPct), m(&Figures::machineBusyCores));
 }
 
+// ---- The machine's own noise ----
+
+constexpr double kProbeWorkMs = 1.0;
+constexpr int kProbeTicks = 600;  // ten seconds at 60 Hz
+constexpr int64_t kTickNs = 1000000000 / 60;
+
+int64_t NowNs(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+}
+
+// A dependent chain of multiplications and shifts: no memory traffic, no calls, nothing the compiler may drop.
+uint64_t Arithmetic(uint64_t rounds) {
+  uint64_t x = 0x9E3779B97F4A7C15u;
+  for (uint64_t i = 0; i < rounds; ++i) x = (x ^ (x >> 29)) * 0xBF58476D1CE4E5B9u + i;
+  return x;
+}
+volatile uint64_t g_sink;
+
+// Rounds per millisecond, from the fastest of several unpaced tries: the least disturbed one.
+double RoundsPerMs() {
+  constexpr uint64_t kRounds = 1u << 22;
+  double best = 0;
+  for (int i = 0; i < 7; ++i) {
+    const int64_t start = NowNs(CLOCK_MONOTONIC);
+    g_sink = Arithmetic(kRounds);
+    const double ms = static_cast<double>(NowNs(CLOCK_MONOTONIC) - start) / 1e6;
+    if (ms > 0) best = std::max(best, static_cast<double>(kRounds) / ms);
+  }
+  return best;
+}
+
+// One thread paced at 60 Hz as the game's frames are, doing the same arithmetic at every tick.
+void ProbeMachine(const char* when, uint64_t rounds) {
+  std::vector<double> wall, cpu;
+  const CpuTimes before = ReadCpuTimes();
+  int64_t next = NowNs(CLOCK_MONOTONIC) + kTickNs;
+  for (int i = 0; i < kProbeTicks; ++i) {
+    const timespec until{static_cast<time_t>(next / 1000000000), static_cast<long>(next % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+    }
+    const int64_t wake = NowNs(CLOCK_MONOTONIC), wakeCpu = NowNs(CLOCK_THREAD_CPUTIME_ID);
+    g_sink = Arithmetic(rounds);
+    const int64_t end = NowNs(CLOCK_MONOTONIC);
+    wall.push_back(static_cast<double>(end - wake) / 1e6);
+    cpu.push_back(static_cast<double>(NowNs(CLOCK_THREAD_CPUTIME_ID) - wakeCpu) / 1e6);
+    // The next tick; one the arithmetic overran is missed, as vsync misses it.
+    next += kTickNs;
+    while (next <= end) next += kTickNs;
+  }
+  const CpuTimes after = ReadCpuTimes();
+  const double total = static_cast<double>(after.total - before.total);
+  const double steal = static_cast<double>(after.steal - before.steal);
+  const double busy = static_cast<double>(after.busy - before.busy) + steal;
+  std::printf(
+      "machine, %s: a fixed %.3f ms of arithmetic per 60 Hz tick: wall median %.3f  p99 %.3f  worst %.3f ms"
+      " (thread cpu median %.3f) | steal %.2f%% of all processor time, %.1f%% of the busy time\n",
+      when, kProbeWorkMs, Median(wall), Quantile(wall, 0.99), Quantile(wall, 1.0), Median(cpu),
+      total > 0 ? 100.0 * steal / total : 0, busy > 0 ? 100.0 * steal / busy : 0);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -303,6 +371,9 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
 
+  const auto probeRounds = static_cast<uint64_t>(RoundsPerMs() * kProbeWorkMs);
+  ProbeMachine("before the runs", probeRounds);
+
   std::vector<std::vector<Run>> all(scenarios.size());
   for (int r = 0; r < runs; ++r)
     for (size_t i = 0; i < scenarios.size(); ++i) {
@@ -312,6 +383,7 @@ int main(int argc, char** argv) {
       all[i].push_back(std::move(run));
     }
   stdfs::remove_all(work);
+  ProbeMachine("after the runs", probeRounds);
 
   for (size_t i = 0; i < scenarios.size(); ++i) {
     if (all[i].empty()) continue;
