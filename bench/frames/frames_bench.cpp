@@ -5,12 +5,17 @@
 // the processor time of its busiest frames can be set against the same frames drawn without parallelism.
 // Every figure is the median over the runs (--runs N, default 3). The machine may be shared: the processor
 // times hold up under load better than the wall times, and the steal and the machine's load say how much.
+// On a virtual machine the host also delays a thread that sleeps and wakes at 60 Hz, so before and after the
+// runs a probe of the machine itself does a fixed amount of pure arithmetic per 60 Hz tick on one thread:
+// its wall times are what the host alone does to a frame of that cost.
 //
 //   bench_frames [--runs N] [--only menu|level]
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,35 +42,46 @@ std::string ToTheMenu() {
          "303 key up Space\n";
 }
 
-// Play, Start and the help's OK start level 1 of the first pack; the typed word that skips a level, four
-// times, brings the busy village (level 5: twenty thieves, a guard, two workers, the most objects) by frame
-// 1350. The camera goes to the pump lying at the map's top left, which is picked and taken into the hand,
-// the lake is hit, and the camera comes back over the piles by frame 1950. From frame 2500 the thieves are at
-// the piles: clicks of many strengths on them (the pump is used on the first), charged hits on the trees,
-// the house and the pines around (leaves, sparkles, floating scores, combos), then the pause panel stands
-// from frame 3600 to 3680.
+// A press held while the pointer moves on, as a player charges a hit and then aims it: the press at one
+// place, the pointer at another just before the release.
+std::string Aimed(long press, int x0, int y0, long release, int x, int y) {
+  return std::to_string(press - 10) + " mouse to " + std::to_string(x0) + " " + std::to_string(y0) + "\n" +
+         std::to_string(press) + " mouse down left\n" + std::to_string(release - 2) + " mouse to " + std::to_string(x) +
+         " " + std::to_string(y) + "\n" + std::to_string(release) + " mouse up left\n";
+}
+
+// The typed word that opens every level of the pack, Play, the level arrow 29 times and Start bring level 30
+// of the first pack (the great heist: sixteen thieves, a guard, two workers, all ten items hidden in the
+// trees, a 2800 x 1800 map) from about frame 740; the view stays on the middle, over its three piles, the
+// pine below and the birch above them. Before the measured frames: charged hits on the pine and the birch
+// drop a flute and a torch, the flute is taken, and at frame 1930 it is played from the item menu, so the
+// herd it calls takes some 950 frames to reach the view. Measured from frame 2150, as the thieves reach the
+// silver pile: weak hits on them (floating scores), the torch taken from the map at 2360, charged hits on
+// the pine and the birch (leaves, birds), more hits, one of them charged; from about 2850 to 3100 the herd
+// crosses the view over the piles, trampling thieves, workers and the guard; a charged hit on a stunned
+// thief; from 3075 the torch in hand burns thieves and workers around the piles and at last the pine
+// ("VERYSTRONGHIT"); the pause panel stands from 3280 to 3340. The hits were aimed where the thieves are
+// at each release, found by running the game headless with captures: a change to the game's behaviour or to
+// the pack moves the thieves, and the script then needs aiming anew.
 std::string BusyLevel() {
-  std::string s = ToTheMenu() + Click(340, 400, 230, 5) + Click(450, 480, 510, 5) + Click(750, 400, 470, 5);
-  for (int i = 0; i < 4; ++i) s += std::to_string(850 + i * 150) + " text wodrikunsa\n";
-  s += "1400 mouse to 5 5\n1460 mouse to 5 300\n1540 mouse to 400 300\n";
-  s += Click(1560, 80, 100, 3) + Click(1620, 400, 556, 3) + Click(1760, 260, 480, 40);
-  s += "1830 mouse to 795 595\n1880 mouse to 795 300\n1925 mouse to 400 300\n";
-  const int spots[][2] = {{250, 175}, {230, 280}, {130, 330}, {440, 265},
-                          {330, 220}, {180, 250}, {380, 150}, {280, 350}};
-  const int scenery[][2] = {{760, 330}, {730, 45}, {510, 50}, {30, 380}, {750, 500}};
-  long t = 2500;
-  for (int i = 0; t < 3560; ++i) {
-    if (i % 4 == 3) {
-      const int* p = scenery[(i / 4) % 5];
-      s += Click(t, p[0], p[1], 70);
-      t += 100;
-    } else {
-      const int* p = spots[i % 8];
-      s += Click(t, p[0], p[1], 10 + (i * 7) % 40);
-      t += 55;
-    }
-  }
-  s += "3600 key down Escape\n3605 key up Escape\n3680 key down Escape\n3685 key up Escape\n";
+  std::string s = ToTheMenu() + "325 text morvidak\n" + Click(340, 400, 230, 5) + "400 mouse to 560 254\n";
+  for (long f = 410; f < 410 + 29 * 8; f += 8)
+    s += std::to_string(f) + " mouse down left\n" + std::to_string(f + 3) + " mouse up left\n";
+  s += Click(665, 480, 510, 5);
+  s += Click(800, 210, 440, 80) + Click(1000, 432, 45, 80) + Click(1250, 322, 500, 3);  // pine, birch, flute
+  s += Click(1900, 400, 562, 3) + Click(1930, 400, 300, 3);                             // the flute played
+
+  s += Aimed(2200, 677, 180, 2210, 665, 180) + Aimed(2300, 599, 180, 2325, 569, 180);
+  s += Click(2360, 597, 48, 3);                               // the torch taken from the map
+  s += Click(2400, 210, 440, 70) + Click(2500, 432, 45, 70);  // pine, birch
+  s += Aimed(2600, 564, 188, 2612, 552, 184) + Aimed(2650, 544, 196, 2680, 560, 188) +
+       Aimed(2720, 464, 180, 2740, 440, 180) + Aimed(2780, 434, 180, 2850, 74, 188) +
+       Aimed(2990, 165, 190, 3060, 231, 180);
+  s += Click(3075, 400, 562, 3);  // the torch taken from the item menu
+  const int torch[][3] = {{3105, 194, 95},  {3130, 165, 190}, {3155, 531, 189}, {3180, 504, 180},
+                          {3205, 473, 180}, {3230, 115, 180}, {3270, 210, 440}};
+  for (const auto& t : torch) s += Click(t[0], t[1], t[2], 3);
+  s += "3280 key down Escape\n3285 key up Escape\n3340 key down Escape\n3345 key up Escape\n";
   return s;
 }
 
@@ -262,6 +278,69 @@ void Print(const char* name, const std::vector<Figures>& runs) {
       m(&Figures::stealPct), m(&Figures::machineBusyCores));
 }
 
+// ---- The machine's own noise ----
+
+constexpr double kProbeWorkMs = 1.0;
+constexpr int kProbeTicks = 600;  // ten seconds at 60 Hz
+constexpr int64_t kTickNs = 1000000000 / 60;
+
+int64_t NowNs(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+}
+
+// A dependent chain of multiplications and shifts: no memory traffic, no calls, nothing the compiler may drop.
+uint64_t Arithmetic(uint64_t rounds) {
+  uint64_t x = 0x9E3779B97F4A7C15u;
+  for (uint64_t i = 0; i < rounds; ++i) x = (x ^ (x >> 29)) * 0xBF58476D1CE4E5B9u + i;
+  return x;
+}
+volatile uint64_t g_sink;
+
+// Rounds per millisecond, from the fastest of several unpaced tries: the least disturbed one.
+double RoundsPerMs() {
+  constexpr uint64_t kRounds = 1u << 22;
+  double best = 0;
+  for (int i = 0; i < 7; ++i) {
+    const int64_t start = NowNs(CLOCK_MONOTONIC);
+    g_sink = Arithmetic(kRounds);
+    const double ms = static_cast<double>(NowNs(CLOCK_MONOTONIC) - start) / 1e6;
+    if (ms > 0) best = std::max(best, static_cast<double>(kRounds) / ms);
+  }
+  return best;
+}
+
+// One thread paced at 60 Hz as the game's frames are, doing the same arithmetic at every tick.
+void ProbeMachine(const char* when, uint64_t rounds) {
+  std::vector<double> wall, cpu;
+  const CpuTimes before = ReadCpuTimes();
+  int64_t next = NowNs(CLOCK_MONOTONIC) + kTickNs;
+  for (int i = 0; i < kProbeTicks; ++i) {
+    const timespec until{static_cast<time_t>(next / 1000000000), static_cast<long>(next % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+    }
+    const int64_t wake = NowNs(CLOCK_MONOTONIC), wakeCpu = NowNs(CLOCK_THREAD_CPUTIME_ID);
+    g_sink = Arithmetic(rounds);
+    const int64_t end = NowNs(CLOCK_MONOTONIC);
+    wall.push_back(static_cast<double>(end - wake) / 1e6);
+    cpu.push_back(static_cast<double>(NowNs(CLOCK_THREAD_CPUTIME_ID) - wakeCpu) / 1e6);
+    // The next tick; one the arithmetic overran is missed, as vsync misses it.
+    next += kTickNs;
+    while (next <= end) next += kTickNs;
+  }
+  const CpuTimes after = ReadCpuTimes();
+  const double total = static_cast<double>(after.total - before.total);
+  const double steal = static_cast<double>(after.steal - before.steal);
+  const double busy = static_cast<double>(after.busy - before.busy) + steal;
+  std::printf(
+      "machine, %s: a fixed %.3f ms of arithmetic per 60 Hz tick: wall median %.3f  p99 %.3f  worst %.3f ms"
+      " (thread cpu median %.3f) | steal %.2f%% of all processor time, %.1f%% of the busy time\n",
+      when, kProbeWorkMs, Median(wall), Quantile(wall, 0.99), Quantile(wall, 1.0), Median(cpu),
+      total > 0 ? 100.0 * steal / total : 0, busy > 0 ? 100.0 * steal / busy : 0);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -280,8 +359,8 @@ int main(int argc, char** argv) {
   const std::vector<Scenario> scenarios = {
       {"menu", ToTheMenu(), 380, 400, 1000, 0},
       {"menu, 1 raster thread", ToTheMenu(), 380, 400, 1000, 1},
-      {"level", BusyLevel(), 2480, 2500, 3700, 0},
-      {"level, 1 raster thread", BusyLevel(), 2480, 2500, 3700, 1},
+      {"level", BusyLevel(), 2130, 2150, 3350, 0},
+      {"level, 1 raster thread", BusyLevel(), 2130, 2150, 3350, 1},
   };
   const stdfs::path work = stdfs::temp_directory_path() / ("bm_bench_frames_" + std::to_string(getpid()));
   std::printf("%d runs of each; %ld processors; load average at the start: ", runs, sysconf(_SC_NPROCESSORS_ONLN));
@@ -292,6 +371,9 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
 
+  const auto probeRounds = static_cast<uint64_t>(RoundsPerMs() * kProbeWorkMs);
+  ProbeMachine("before the runs", probeRounds);
+
   std::vector<std::vector<Run>> all(scenarios.size());
   for (int r = 0; r < runs; ++r)
     for (size_t i = 0; i < scenarios.size(); ++i) {
@@ -301,6 +383,7 @@ int main(int argc, char** argv) {
       all[i].push_back(std::move(run));
     }
   stdfs::remove_all(work);
+  ProbeMachine("after the runs", probeRounds);
 
   for (size_t i = 0; i < scenarios.size(); ++i) {
     if (all[i].empty()) continue;
