@@ -895,9 +895,6 @@ struct RasterQueue::Batch {
   size_t chunks = 0;
   // Per band, how it is drawn: kDraw, kSkip, or kCheck (drawn, and whether that changed it is noted).
   std::vector<uint8_t> mode;
-  // Per drawn band: its first resumeAt commands are not drawn but their pixels copied from the band's
-  // snapshot; after its first keepAt commands the band is copied into its snapshot (0: neither).
-  std::vector<uint32_t> resumeAt, keepAt;
 
   Command& Add(Rows r, int64_t area, const RasterTarget& t, const RasterState& s) {
     if (count == commands.size()) {
@@ -926,8 +923,6 @@ struct RasterQueue::Batch {
     pixels = 0;
     chunks = 0;
     mode.clear();
-    resumeAt.clear();
-    keepAt.clear();
   }
 };
 
@@ -1217,17 +1212,7 @@ struct Kept {
   bool valid = false;          // cmds are every command drawn on the band since it last held other pixels
   // Drawing sigs over what the band holds leaves it as it is: seen when they were last drawn.
   std::atomic<bool> stable{false};
-  // The band's rows as they were after the first snapAt commands of a frame that began by filling the whole
-  // band, each frame since having begun with the same commands (0: no snapshot). A frame that changes only
-  // what comes later (sprites over the ground) starts the band from here instead of drawing it all again.
-  uint32_t snapAt = 0;
-  std::vector<uint8_t> snap;  // written by the thread drawing the band, read by the next to draw it
-  int snapTop = 0, snapBottom = -1;
 };
-
-// A prefix of a band's commands shorter than this is drawn again rather than copied from a snapshot.
-constexpr uint32_t kMinSnapCommands = 8;
-std::atomic<size_t> g_bandsResumed{0};
 
 Sig SigOf(const RasterQueue::Batch& b, size_t i) {
   const RasterQueue::Command& c = b.commands[i];
@@ -1276,10 +1261,6 @@ struct RasterQueue::State final : WorkSource {
   RasterTarget keptSurface;
   std::vector<size_t> keptAt = std::vector<size_t>(kMaxBands);
   std::vector<uint8_t> keptDiffer = std::vector<uint8_t>(kMaxBands);
-  // Per band of the batch being chosen: how many of its first commands match the last frame's, and whether
-  // the first fills it.
-  std::vector<uint32_t> keptSame = std::vector<uint32_t>(kMaxBands);
-  std::vector<uint8_t> keptFilled = std::vector<uint8_t>(kMaxBands);
   // The commands of the last batch followed and of this one; per command of this one, the last command it
   // was matched with (a command spans several bands, which mostly pair it with the same one).
   std::vector<Sig> sigs, fresh;
@@ -1324,63 +1305,31 @@ struct RasterQueue::State final : WorkSource {
     const uint8_t mode = static_cast<size_t>(band) < b.mode.size() ? b.mode[static_cast<size_t>(band)] : uint8_t{kDraw};
     if (mode == kSkip) return;
     if (!prepared) Help(b);
-    const size_t k = static_cast<size_t>(band);
-    uint32_t resume = k < b.resumeAt.size() ? b.resumeAt[k] : 0;
-    const uint32_t keep = k < b.keepAt.size() ? b.keepAt[k] : 0;
     thread_local std::vector<uint8_t> before;
-    uint8_t* rows = nullptr;
+    const uint8_t* rows = nullptr;
     size_t bytes = 0;
-    if (mode == kCheck || resume || keep) {
+    if (mode == kCheck) {
       const RasterTarget& t = b.targets.front();
       rows = t.bits + static_cast<ptrdiff_t>(top) * t.pitch;
       bytes = static_cast<size_t>(t.pitch) * static_cast<size_t>(bottom - top + 1);
+      before.assign(rows, rows + bytes);
     }
-    if (mode == kCheck) before.assign(rows, rows + bytes);
-    Kept& kb = kept[band];
-    if (resume && (kb.snapTop != top || kb.snapBottom != bottom || kb.snap.size() < bytes)) resume = 0;
-    if (resume) {
-      std::memcpy(rows, kb.snap.data(), bytes);
-      g_bandsResumed.fetch_add(1, std::memory_order_relaxed);
-    }
-    uint32_t n = 0;  // the band's commands so far, counted as Retain counts them
     for (size_t i = 0; i < b.count; ++i) {
       if (b.rows[i].top > bottom || b.rows[i].bottom < top) continue;
-      const bool counted = b.rows[i].top <= b.rows[i].bottom;
-      n += counted;
-      if (counted && n <= resume) continue;  // in the snapshot
       if (!prepared) {
         // Another thread is still setting this chunk up; if it lost its core, give ours away rather than spin.
         std::atomic<uint8_t>& ready = b.ready[i / Batch::kChunk];
         for (int spins = 0; ready.load(std::memory_order_acquire) == 0; ++spins) Pause(spins);
       }
       RunCommand(b, i, top, bottom);
-      if (counted && n == keep) {
-        kb.snap.assign(rows, rows + bytes);
-        kb.snapTop = top;
-        kb.snapBottom = bottom;
-      }
     }
     if (mode == kCheck)
       kept[band].stable.store(std::memcmp(before.data(), rows, bytes) == 0, std::memory_order_relaxed);
   }
 
   void Forget() {
-    for (int k = 0; k < keptBands; ++k) kept[k].valid = false, kept[k].snapAt = 0;
+    for (int k = 0; k < keptBands; ++k) kept[k].valid = false;
     keptBands = 0;
-  }
-
-  // Whether command i fills band k whole: what the band held before it does not show through.
-  bool FillsBand(const Batch& b, size_t i, int k) const {
-    const Sig& g = fresh[i];
-    if (g.kind != CommandKind::Fill) return false;
-    const int width = g.target.pitch / (g.target.r565 ? 2 : 4);
-    return g.target.clipL <= 0 && g.target.clipR >= width && b.rows[i].top <= k * kBandRows &&
-           b.rows[i].bottom >= std::min(b.hi, k * kBandRows + kBandRows - 1);
-  }
-
-  static std::vector<uint32_t>& Sized(std::vector<uint32_t>& v, int k) {
-    if (v.size() <= static_cast<size_t>(k)) v.resize(static_cast<size_t>(k) + 1, 0);
-    return v;
   }
 
   // Chooses how each band of b is drawn. Only with nothing in flight are the bands' records current, and
@@ -1407,8 +1356,7 @@ struct RasterQueue::State final : WorkSource {
     // Bands this batch does not reach keep their pixels, but their records name commands of older batches.
     for (int k = 0; k < keptBands; ++k)
       if ((k < first || k > last) && !kept[k].cmds.empty()) kept[k].valid = false;
-    for (int k = first; k <= last; ++k)
-      keptAt[k] = 0, keptDiffer[k] = !kept[k].valid, keptSame[k] = 0, keptFilled[k] = 0;
+    for (int k = first; k <= last; ++k) keptAt[k] = 0, keptDiffer[k] = !kept[k].valid;
     fresh.resize(b.count);
     pairedWith.assign(b.count, UINT32_MAX);
     pairedSame.resize(b.count);
@@ -1418,7 +1366,6 @@ struct RasterQueue::State final : WorkSource {
       for (int k = b.rows[i].top / kBandRows; k <= b.rows[i].bottom / kBandRows; ++k) {
         std::vector<uint32_t>& cmds = kept[k].cmds;
         size_t& at = keptAt[k];
-        if (at == 0) keptFilled[k] = FillsBand(b, i, k);
         if (at == cmds.size()) {
           cmds.push_back(static_cast<uint32_t>(i));
           keptDiffer[k] = 1;
@@ -1434,7 +1381,6 @@ struct RasterQueue::State final : WorkSource {
           cmds[at] = static_cast<uint32_t>(i);
         }
         ++at;
-        if (!keptDiffer[k]) keptSame[k] = static_cast<uint32_t>(at);
       }
     }
     std::swap(sigs, fresh);
@@ -1448,16 +1394,6 @@ struct RasterQueue::State final : WorkSource {
       if (keptDiffer[k]) {
         kb.stable.store(false, std::memory_order_relaxed);
         mode = kDraw;
-        // The commands both frames begin with: from the snapshot if it lies within them, else a new one
-        // is taken where they end.
-        const uint32_t same = keptFilled[k] ? keptSame[k] : 0;
-        if (kb.snapAt == 0 || kb.snapAt > same) {
-          kb.snapAt = same >= kMinSnapCommands ? same : 0;
-          kb.snapBottom = -1;  // until the band is drawn and copied
-          if (kb.snapAt) Sized(b.keepAt, k)[static_cast<size_t>(k)] = kb.snapAt;
-        } else {
-          Sized(b.resumeAt, k)[static_cast<size_t>(k)] = kb.snapAt;
-        }
       } else {
         mode = kb.stable.load(std::memory_order_relaxed) ? kSkip : kCheck;
       }
@@ -1550,8 +1486,7 @@ struct RasterQueue::State final : WorkSource {
     if (!pooled || threads < 2) {
       Drain();  // batches reach the target in order
       const int64_t began = ThreadCpuNs();
-      if (drawn == usable && std::none_of(b.mode.begin(), b.mode.end(), [](uint8_t m) { return m == kCheck; }) &&
-          b.resumeAt.empty() && b.keepAt.empty()) {
+      if (drawn == usable && std::none_of(b.mode.begin(), b.mode.end(), [](uint8_t m) { return m == kCheck; })) {
         for (size_t i = 0; i < b.count; ++i) {
           PrepareCommand(b, i, b.preps[i]);
           if (b.rows[i].top <= b.rows[i].bottom) RunCommand(b, i, b.rows[i].top, b.rows[i].bottom);
@@ -1591,7 +1526,6 @@ struct RasterQueue::State final : WorkSource {
 };
 
 void SetRasterThreads(int threads) { g_rasterThreads.store(threads); }
-size_t BandsResumed() { return g_bandsResumed.load(std::memory_order_relaxed); }
 
 RasterQueue::RasterQueue() : st_(std::make_unique<State>()) {}
 RasterQueue::~RasterQueue() = default;

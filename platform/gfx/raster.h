@@ -100,8 +100,6 @@ class RasterQueue {
 // Threads that rasterise, the drawing thread included; 0 chooses from the machine. Read once, when the first
 // queue is made.
 void SetRasterThreads(int threads);
-// Bands drawn from a snapshot of their first commands instead of those commands, since the process began.
-size_t BandsResumed();
 
 // Span kernels (SSE2 baseline and AVX2), chosen once at run time.
 struct SpanArgs {
