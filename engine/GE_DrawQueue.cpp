@@ -48,12 +48,26 @@ bool Keep(T (&to)[N], const T* from) {
   return from != nullptr;
 }
 
-void FillOptions(DrawValues& v, const uint32_t* corners, const float* scale, const float* centre,
-                 const float* offsets) {
+// The next command, emptied, with what both kinds of queued draw give.
+DrawValues& NextValues(DrawCommand& c, int32_t layer, double x, double y, bool flip, bool centred, uint32_t colour,
+                       const uint32_t* corners, const float* scale, const float* centre, float angle, bool smooth,
+                       const float* offsets, bool blend) {
+  DrawValues& v = c.V;
+  v = DrawValues{};
+  v.Layer = layer;
+  v.X = x;
+  v.Y = y;
+  v.Flip = flip;
+  v.Centred = centred;
+  v.Colour = colour;
   v.HasCorners = Keep(v.CornerColours, corners);
   v.HasScale = Keep(v.Scale, scale);
   v.HasCentre = Keep(v.Centre, centre);
   v.HasOffsets = Keep(v.VertexOffsets, offsets);
+  v.Angle = angle;
+  v.Smooth = smooth;
+  v.Blend = blend;
+  return v;
 }
 
 template <typename T>
@@ -67,24 +81,14 @@ void GE_Render::QueueSprite(SpriteRecord sprite, int32_t layer, double x, double
                             uint32_t colour, const uint32_t* cornerColours, const RECT* source, const float* scale,
                             const float* centre, float angle, bool smooth, const float* vertexOffsets, bool blend) {
   DrawCommand& c = NextCommand();
-  DrawValues& v = c.V;
-  v = DrawValues{};
+  DrawValues& v = NextValues(c, layer, x, y, flip, centred, colour, cornerColours, scale, centre, angle, smooth,
+                             vertexOffsets, blend);
   c.Sheet.Pages.clear();
   v.Sprite = sprite;
-  v.Layer = layer;
-  v.X = x;
-  v.Y = y;
-  v.Flip = flip;
-  v.Centred = centred;
-  v.Colour = colour;
   if (source) {
     v.HasSource = true;
     v.Source = *source;
   }
-  FillOptions(v, cornerColours, scale, centre, vertexOffsets);
-  v.Angle = angle;
-  v.Smooth = smooth;
-  v.Blend = blend;
 }
 
 void GE_Render::QueueAnimatedSprite(const SpriteSheet& sheet, AnimationRecord* anim, int32_t layer, double x, double y,
@@ -97,27 +101,16 @@ void GE_Render::QueueAnimatedSprite(const SpriteSheet& sheet, AnimationRecord* a
     return;
   }
   DrawCommand& c = NextCommand();
-  DrawValues& v = c.V;
-  v = DrawValues{};  // no sprite texture: marks an animated command
-  c.Sheet.Pages.assign(sheet.Pages.begin(), sheet.Pages.end());
-  c.Sheet.PageWidth = sheet.PageWidth;
-  c.Sheet.PageHeight = sheet.PageHeight;
+  // No sprite texture: marks an animated command.
+  DrawValues& v = NextValues(c, layer, x, y, flip, centred, colour, cornerColours, scale, centre, angle, smooth,
+                             vertexOffsets, blend);
+  c.Sheet = sheet;  // copied into the kept pages' storage
   v.Anim = anim;
-  v.Layer = layer;
-  v.X = x;
-  v.Y = y;
   v.FrameTime = frameTime;
   v.Draw = true;
   v.Loop = loop;
   v.Speed = speed;
-  v.Flip = flip;
   v.Forward = forward;
-  v.Centred = centred;
-  v.Colour = colour;
-  FillOptions(v, cornerColours, scale, centre, vertexOffsets);
-  v.Angle = angle;
-  v.Smooth = smooth;
-  v.Blend = blend;
 }
 
 void GE_Render::DrawQueuedLayers(int32_t first, int32_t last) {
