@@ -2,7 +2,6 @@
 // targets, the edge arrows, the last-bar warnings, game over and removal; then the drawing.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/GE_Render.h"
 #include "engine/GE_Timer.h"
@@ -149,12 +148,13 @@ void CGameLoop::RunEffectTimers(CGameObject* object) {
 
 void CGameLoop::UpdateObjects() {
   GoldCarried = GoldStolen = SilverCarried = SilverStolen = 0;
-  const size_t cells = ObjectGridSize > 0 ? static_cast<size_t>(ObjectGridSize) * ObjectGridSize : 0;
 
-  // The length is read anew each time: objects created during the pass are updated in it too.
+  // The length is read anew each time: objects created during the pass are updated in it too. Each object
+  // sees the occupancy plus the other characters only; the first reset of a pass copies the whole grid, as
+  // anything may have written the occupancy between frames.
   for (size_t i = 0; i < Objects.size(); ++i) {
     CGameObject* object = Objects[i];
-    if (pCharacterGrid && pOccupancyGrid) std::memcpy(pCharacterGrid, pOccupancyGrid, cells);
+    ResetCharacterGrid(i == 0);
     if (object->TypeId == ObjectType::Thief) UpdateEdgeIndicators(static_cast<CThief*>(object));
     // A worker's update sees only the static occupancy.
     if (object->TypeId == ObjectType::Thief || object->TypeId == ObjectType::Guard) MarkOtherCharacters(object);

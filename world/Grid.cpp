@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/crt/crt.h"
 
@@ -49,6 +51,19 @@ void Mark(uint8_t* grid, uint8_t code, const Cells& cells) {
   const int64_t w = ObjectGridSize;
   for (int64_t r = cells.rowLo; r < cells.rowHi; ++r)
     for (int64_t c = cells.colLo; c < cells.colHi; ++c) grid[r * w + c] = code;
+}
+
+// The character grid is the occupancy grid plus the footprints marked into it since it was last reset; a
+// reset that knows them and an unchanged occupancy puts back only those cells, not the whole grid.
+std::vector<Cells> g_characterMarks;
+bool g_occupancyChanged = true;
+const uint8_t* g_resetGrids[2] = {nullptr, nullptr};  // the grids of the last reset, and their side
+int g_resetSide = 0;
+constexpr size_t kMostMarks = 256;
+
+void MarkOccupancy(uint8_t code, const Cells& cells) {
+  Mark(pOccupancyGrid, code, cells);
+  g_occupancyChanged = true;
 }
 
 // rand() mod m as the C operator gives it (a negative m still yields 0 .. |m| - 1); mod 0 gives 0.
@@ -119,18 +134,47 @@ bool OccupyFootprint(uint8_t code, int col, int row, PlacementRecord placement) 
   if (placement.SizeY <= 0) return true;
   const Cells cells = ClipFootprint(col, row, placement.SizeX, placement.SizeY);
   if (!AllFree(pOccupancyGrid, cells)) return false;
-  Mark(pOccupancyGrid, code, cells);
+  MarkOccupancy(code, cells);
   return true;
 }
 
 void CoverFootprint(uint8_t code, int col, int row, PlacementRecord placement) {
-  if (pOccupancyGrid) Mark(pOccupancyGrid, code, ClipFootprint(col, row, placement.SizeX, placement.SizeY));
+  if (pOccupancyGrid) MarkOccupancy(code, ClipFootprint(col, row, placement.SizeX, placement.SizeY));
+}
+
+void FreeOccupancyCell(int col, int row) {
+  const int w = ObjectGridSize;
+  if (!pOccupancyGrid || col < 0 || row < 0 || col >= w || row >= w) return;
+  MarkOccupancy(0, Cells{col, int64_t{col} + 1, row, int64_t{row} + 1});
 }
 
 bool MarkCharacterFootprint(uint8_t code, int col, int row, PlacementRecord placement) {
   if (pCharacterGrid == nullptr) return false;
-  Mark(pCharacterGrid, code, ClipFootprint(int64_t{col} - 1, int64_t{row} + 1, placement.SizeX, placement.SizeY));
+  const Cells cells = ClipFootprint(int64_t{col} - 1, int64_t{row} + 1, placement.SizeX, placement.SizeY);
+  Mark(pCharacterGrid, code, cells);
+  if (cells.colLo < cells.colHi && cells.rowLo < cells.rowHi && g_characterMarks.size() <= kMostMarks)
+    g_characterMarks.push_back(cells);
   return true;
+}
+
+void ResetCharacterGrid(bool whole) {
+  if (!pCharacterGrid || !pOccupancyGrid || ObjectGridSize <= 0) return;
+  const int64_t w = ObjectGridSize;
+  const bool sameGrids =
+      g_resetGrids[0] == pOccupancyGrid && g_resetGrids[1] == pCharacterGrid && g_resetSide == ObjectGridSize;
+  if (whole || !sameGrids || g_occupancyChanged || g_characterMarks.size() > kMostMarks) {
+    std::memcpy(pCharacterGrid, pOccupancyGrid, static_cast<size_t>(w * w));
+  } else {
+    for (const Cells& c : g_characterMarks)
+      for (int64_t r = c.rowLo; r < c.rowHi; ++r)
+        std::memcpy(pCharacterGrid + r * w + c.colLo, pOccupancyGrid + r * w + c.colLo,
+                    static_cast<size_t>(c.colHi - c.colLo));
+  }
+  g_characterMarks.clear();
+  g_occupancyChanged = false;
+  g_resetGrids[0] = pOccupancyGrid;
+  g_resetGrids[1] = pCharacterGrid;
+  g_resetSide = ObjectGridSize;
 }
 
 int RandomInt(int a, int b) {

@@ -60,9 +60,15 @@ bool FootprintFree(int col, int row, PlacementRecord placement);
 bool OccupyFootprint(uint8_t code, int col, int row, PlacementRecord placement);
 // Marks the footprint in the occupancy grid over whatever its cells held.
 void CoverFootprint(uint8_t code, int col, int row, PlacementRecord placement);
+// Frees one cell of the occupancy grid (nothing outside the grid).
+void FreeOccupancyCell(int col, int row);
 // Marks a character's footprint, shifted one column left and one row down, into the character grid
 // without testing it. False only when the character grid is missing.
 bool MarkCharacterFootprint(uint8_t code, int col, int row, PlacementRecord placement);
+
+// Makes the character grid a copy of the occupancy grid again: wholly, or (when the occupancy has changed
+// only through the functions above since the last reset) by putting back the footprints marked since.
+void ResetCharacterGrid(bool whole);
 
 // a + rand() mod (b - a + 1).
 int RandomInt(int a, int b);

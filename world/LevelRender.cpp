@@ -1,5 +1,6 @@
 // The level view: the ground tiles and the border drawn at once, then the grass decorations and the editor's
 // object pictures through the layered draw queue.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/GE_Timer.h"
@@ -81,13 +82,32 @@ void CLevel::DrawBorder() {
 void CLevel::QueueGrassItems() {
   const int w = ObjectGridSize;
   if (!pObjectGrid || w <= 0) return;
-  for (int row = 0; row < w; ++row)
-    for (int col = 0; col < w; ++col) {
+  double reach = 0;
+  for (const SpriteRecord& sprite : GrassItemSprites) reach = std::max<double>({reach, sprite.Width, sprite.Height});
+  // A cell's item lies at x = CameraX + 16 (col + row) - 48, y = CameraY + 8 (w + row - col) - 24: only the
+  // cells whose sums and differences put it near the screen are looked at (the grid has hundreds of
+  // thousands of cells, the screen a few thousand), then each is tested exactly.
+  const double sumLo = std::floor((-reach + 48 - CameraX) / 16) - 1, sumHi = std::ceil((800 + reach + 48 - CameraX) / 16) + 1;
+  const double diffLo = std::floor((-reach + 24 - CameraY) / 8) - w - 1,
+               diffHi = std::ceil((600 + reach + 24 - CameraY) / 8) - w + 1;
+  if (!(sumLo <= sumHi && diffLo <= diffHi)) return;
+  const auto clampRow = [w](double v) { return static_cast<int>(std::clamp(v, -1.0, static_cast<double>(w))); };
+  const int rowLo = std::max(0, clampRow(std::floor((sumLo + diffLo) / 2))),
+            rowHi = std::min(w - 1, clampRow(std::ceil((sumHi + diffHi) / 2)));
+  for (int row = rowLo; row <= rowHi; ++row) {
+    const int colLo = std::max(0, clampRow(std::max(sumLo - row, row - diffHi)));
+    const int colHi = std::min(w - 1, clampRow(std::min(sumHi - row, row - diffLo)));
+    for (int col = colLo; col <= colHi; ++col) {
       const int code = pObjectGrid[static_cast<size_t>(row) * w + col];
       if (!IsGrassItemCode(code)) continue;
-      QueueSprite(GrassItemSprites[GrassItemKind(code)], w - col + row, CameraX + CellToWorldX(col, row) - 48,
-                  CameraY + CellToWorldY(col, row) - 24, false, true);
+      const SpriteRecord& sprite = GrassItemSprites[GrassItemKind(code)];
+      const double x = CameraX + CellToWorldX(col, row) - 48, y = CameraY + CellToWorldY(col, row) - 24;
+      // Centred on (x, y): one whose picture cannot reach the screen is not queued at all.
+      const double size = std::max(sprite.Width, sprite.Height);
+      if (!(x > -size && x < 800 + size && y > -size && y < 600 + size)) continue;
+      QueueSprite(sprite, w - col + row, x, y, false, true);
     }
+  }
 }
 
 void CLevel::QueueEditorPictures() {

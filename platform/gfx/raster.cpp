@@ -1010,8 +1010,10 @@ class Pool {
     {
       std::lock_guard<std::mutex> l(sleepMutex_);
       const int waiting = sleepers_.load();
-      permits_ = std::min(permits_ + n, waiting);
-      wake = std::min(n, waiting);
+      // Workers still awake (drawing or watching) take it first: only the rest are woken.
+      const int awake = static_cast<int>(workers_.size()) - waiting;
+      wake = std::clamp(n - awake, 0, waiting);
+      permits_ = std::min(permits_ + wake, waiting);
     }
     // Told after the lock is let go: a worker woken while it is held would wake only to wait for it, and
     // the second wake-up would take this thread's core once more.

@@ -128,9 +128,7 @@ void CCharacter::WalkTowardsTarget(double speed, const WalkRules& rules) {
     if (!Plan(rules.PlanOnCharacterGrid)) {
       NeedsNewPath = 1;
       // A walker standing on a blocked cell could never plan again.
-      const int w = ObjectGridSize;
-      if (rules.ClearOwnCellOnFailure && pOccupancyGrid && CellCol >= 0 && CellRow >= 0 && CellCol < w && CellRow < w)
-        pOccupancyGrid[static_cast<size_t>(CellRow) * w + CellCol] = 0;
+      if (rules.ClearOwnCellOnFailure) FreeOccupancyCell(CellCol, CellRow);
       return;
     }
     if (Path.empty()) return;

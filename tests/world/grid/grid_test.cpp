@@ -214,6 +214,42 @@ TEST(WorldFootprint, CharacterMarkIsShiftedAndUntested) {
   EXPECT_EQ(level.characters, before);
 }
 
+// Each object's update starts from the occupancy grid: a reset that puts back only the marked cells must
+// leave exactly what a whole copy leaves, whatever was marked and whatever changed the occupancy meanwhile.
+TEST(WorldFootprint, ResetCharacterGridMatchesAWholeCopy) {
+  WorldGrids level(16);
+  plat::srand(7);
+  for (int i = 0; i < 30; ++i) level.Occ(plat::rand() % level.w, plat::rand() % level.w) = 200;
+  ResetCharacterGrid(true);
+  ASSERT_EQ(level.characters, level.occupancy);
+  for (int round = 0; round < 400; ++round) {
+    const int marks = plat::rand() % 6;
+    for (int m = 0; m < marks; ++m)
+      MarkCharacterFootprint(static_cast<uint8_t>(1 + m), plat::rand() % (level.w + 4) - 2,
+                             plat::rand() % (level.w + 4) - 2,
+                             PlacementRecord{0, 0, 0, plat::rand() % 4, plat::rand() % 4});
+    switch (plat::rand() % 8) {
+      case 0:
+        OccupyFootprint(90, plat::rand() % level.w, plat::rand() % level.w, PlacementRecord{0, 0, 0, 2, 2});
+        break;
+      case 1:
+        CoverFootprint(91, plat::rand() % level.w, plat::rand() % level.w, PlacementRecord{0, 0, 0, 1, 3});
+        break;
+      case 2:
+        FreeOccupancyCell(plat::rand() % level.w, plat::rand() % level.w);
+        break;
+      default:
+        break;
+    }
+    ResetCharacterGrid(round % 50 == 0);
+    ASSERT_EQ(level.characters, level.occupancy) << "round " << round;
+  }
+  // More marks than the reset keeps track of: the whole grid is copied.
+  for (int m = 0; m < 600; ++m) MarkCharacterFootprint(5, m % level.w, (m / level.w) % level.w, PlacementRecord{});
+  ResetCharacterGrid(false);
+  EXPECT_EQ(level.characters, level.occupancy);
+}
+
 TEST(WorldDirection, BySignOfTheCellDifferences) {
   struct Case {
     int dc, dr, degrees;

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/crt/crt.h"
 #include "tests/support/headless.h"
 #include "world/AppState.h"
 #include "world/Grid.h"
@@ -446,6 +448,43 @@ TEST_F(LevelDrawing, GrassDecorationsInEveryState) {
     Frame();
     EXPECT_EQ(At(300 + CellToWorldX(5, 5) - 48, 400 + CellToWorldY(5, 5) - 24), 0xFF00F003u);
   }
+}
+
+// Only the cells near the screen are looked at for decorations: every one whose picture reaches the screen
+// must still be drawn, at the screen's edges too, wherever the camera stands.
+TEST_F(LevelDrawing, GrassDecorationsReachingTheScreenAreAllDrawn) {
+  NewLevel(40, 5000, 2500);
+  ASSERT_EQ(Level.LoadTextures(false), 0);
+  std::memset(Level.TileMap, kTileNone, 40 * 40);
+  plat::srand(11);
+  std::vector<POINT> items;
+  for (int row = 0; row < ObjectGridSize; ++row)
+    for (int col = 0; col < ObjectGridSize; ++col)
+      if (plat::rand() % 5 == 0) {
+        CodeAt(col, row) = 13;
+        items.push_back(POINT{col, row});
+      }
+  GameState = Game;
+  std::vector<std::pair<double, double>> cameras = {{0, 0}, {-1700, -700}, {300, 250}, {-5100, -2300}};
+  for (int i = 0; i < 16; ++i) cameras.emplace_back(-(plat::rand() % 5000) - 0.5, -(plat::rand() % 2500) - 0.25);
+  for (const auto& [cameraX, cameraY] : cameras) {
+    CameraX = cameraX;
+    CameraY = cameraY;
+    SCOPED_TRACE(testing::Message() << "camera " << CameraX << ", " << CameraY);
+    Frame();
+    int seen = 0;
+    for (const POINT& c : items) {
+      // A 16 x 16 picture centred on (x, y): the pixel of it nearest its centre that is on the screen.
+      const int x = static_cast<int>(CameraX) + CellToWorldX(c.x, c.y) - 48;
+      const int y = static_cast<int>(CameraY) + CellToWorldY(c.x, c.y) - 24;
+      const int px = std::clamp(x, 0, 799), py = std::clamp(y, 0, 599);
+      if (px < x - 8 || px > x + 7 || py < y - 8 || py > y + 7) continue;
+      ++seen;
+      ASSERT_EQ(At(px, py), 0xFF00F003u) << "cell " << c.x << ", " << c.y << " at " << x << ", " << y;
+    }
+    if (cameraX == -1700) EXPECT_GT(seen, 200);
+  }
+  GameState = Menu;
 }
 
 TEST_F(LevelDrawing, SelectionBlinkSwingsOnAnEmptyCell) {
