@@ -2,7 +2,8 @@
 // the main menu and over a scripted busy level, paced at 60 Hz like a window on a display, and prints per
 // frame the wall time (median, 99th percentile, worst) and the processor time of all the program's threads,
 // the resident size and the machine's steal during each run. The level also runs with one raster thread, so
-// the processor time of its busiest frames can be set against the same frames drawn without parallelism.
+// the processor time of its busiest frames (the 5% that cost most on one raster thread) can be set against the
+// same frames drawn without parallelism; their wall times (median, 90th percentile, worst) are printed too.
 // Every figure is the median over the runs (--runs N, default 3). The machine may be shared: the processor
 // times hold up under load better than the wall times, and the steal and the machine's load say how much.
 // On a virtual machine the host also delays a thread that sleeps and wakes at 60 Hz, so before and after the
@@ -236,7 +237,7 @@ std::vector<long> BusiestFrames(const std::vector<Run>& single) {
 }
 
 struct Busiest {
-  double ratio, cpuMs, singleCpuMs, worstMs;
+  double ratio, cpuMs, singleCpuMs, medianMs, p90Ms, worstMs, singleMedianMs;
 };
 
 Busiest BusiestOf(const std::vector<long>& frames, const Run& multi, const Run& single) {
@@ -246,6 +247,7 @@ Busiest BusiestOf(const std::vector<long>& frames, const Run& multi, const Run& 
   };
   Busiest b{};
   double m = 0, s = 0, n = 0;
+  std::vector<double> walls, singleWalls;
   for (long frame : frames) {
     const Frame* fm = at(multi, frame);
     const Frame* fs = at(single, frame);
@@ -253,8 +255,13 @@ Busiest BusiestOf(const std::vector<long>& frames, const Run& multi, const Run& 
     m += fm->cpuMs;
     s += fs->cpuMs;
     n += 1;
-    b.worstMs = std::max(b.worstMs, fm->workMs);
+    walls.push_back(fm->workMs);
+    singleWalls.push_back(fs->workMs);
   }
+  b.medianMs = Quantile(walls, 0.5);
+  b.p90Ms = Quantile(walls, 0.9);
+  b.worstMs = Quantile(walls, 1.0);
+  b.singleMedianMs = Quantile(singleWalls, 0.5);
   b.ratio = s > 0 ? m / s : 0;
   b.cpuMs = n > 0 ? m / n : 0;
   b.singleCpuMs = n > 0 ? s / n : 0;
@@ -397,10 +404,13 @@ int main(int argc, char** argv) {
     std::vector<Busiest> b;
     for (size_t r = 0; r < all[2].size(); ++r) b.push_back(BusiestOf(frames, all[2][r], all[3][r]));
     std::printf(
-        "busiest 5%% of level frames: cpu ms/frame %.3f vs %.3f on 1 raster thread = %.2f x; worst wall %.3f ms\n",
+        "busiest 5%% of level frames: cpu ms/frame %.3f vs %.3f on 1 raster thread = %.2f x | wall ms: median %.3f"
+        "  p90 %.3f  worst %.3f (median %.3f on 1 raster thread)\n",
         MedianOf(b, [](const Busiest& x) { return x.cpuMs; }),
-        MedianOf(b, [](const Busiest& x) { return x.singleCpuMs; }),
-        MedianOf(b, [](const Busiest& x) { return x.ratio; }), MedianOf(b, [](const Busiest& x) { return x.worstMs; }));
+        MedianOf(b, [](const Busiest& x) { return x.singleCpuMs; }), MedianOf(b, [](const Busiest& x) { return x.ratio; }),
+        MedianOf(b, [](const Busiest& x) { return x.medianMs; }), MedianOf(b, [](const Busiest& x) { return x.p90Ms; }),
+        MedianOf(b, [](const Busiest& x) { return x.worstMs; }),
+        MedianOf(b, [](const Busiest& x) { return x.singleMedianMs; }));
   }
   return 0;
 }
