@@ -1453,6 +1453,7 @@ void Flush(IDirect3DDevice8* device) {
   if (Device* d = AsDevice(device)) d->Flush();
 }
 bool UsingAvx2Kernel() { return UsingAvx2(); }
+size_t BandsResumed() { return plat::gfx::BandsResumed(); }
 void UseBaselineKernels(bool baseline) { plat::gfx::UseBaselineKernels(baseline); }
 void LoseDevice(IDirect3DDevice8* device) {
   if (Device* d = AsDevice(device)) d->ForceLoss(true);

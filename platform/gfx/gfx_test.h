@@ -27,6 +27,10 @@ void DiscardDraws(bool discard);
 // Rasterises the draws the device has queued (benchmarks time whole frames with it).
 void Flush(IDirect3DDevice8* device);
 
+// Bands drawn from their pixels after the frame's first commands, kept from an earlier frame beginning with
+// the same commands, since the process began.
+size_t BandsResumed();
+
 // Called on the presenting thread after every frame a device presents (benchmarks pace and measure the
 // frames of the whole program with it); null for none.
 void SetPresentObserver(void (*observer)(long frame));

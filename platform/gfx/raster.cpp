@@ -895,6 +895,9 @@ struct RasterQueue::Batch {
   size_t chunks = 0;
   // Per band, how it is drawn: kDraw, kSkip, or kCheck (drawn, and whether that changed it is noted).
   std::vector<uint8_t> mode;
+  // Per drawn band: its first resumeAt commands are not drawn but their pixels copied from the band's
+  // snapshot; after its first keepAt commands the band is copied into its snapshot (0: neither).
+  std::vector<uint32_t> resumeAt, keepAt;
 
   Command& Add(Rows r, int64_t area, const RasterTarget& t, const RasterState& s) {
     if (count == commands.size()) {
@@ -923,6 +926,8 @@ struct RasterQueue::Batch {
     pixels = 0;
     chunks = 0;
     mode.clear();
+    resumeAt.clear();
+    keepAt.clear();
   }
 };
 
@@ -1214,7 +1219,21 @@ struct Kept {
   bool valid = false;          // cmds are every command drawn on the band since it last held other pixels
   // Drawing sigs over what the band holds leaves it as it is: seen when they were last drawn.
   std::atomic<bool> stable{false};
+  // The band's rows as they are after the first snapAt commands of the frames, each frame since having begun
+  // with the same commands, when those commands leave the same pixels whatever the band held before (the
+  // ground covering it). A frame that changes only what comes later (sprites over the ground) starts the
+  // band from here instead of drawing it all again. snapAt is the recording thread's (0: none); the rest is
+  // written by the thread that draws the band, and read by the next one to draw it.
+  uint32_t snapAt = 0;
+  enum : uint8_t { kUntried, kTaken, kShowsThrough };
+  std::atomic<uint8_t> snapState{kUntried};
+  std::vector<uint8_t> snap;
+  int snapTop = 0, snapBottom = -1;
 };
+
+// A prefix of a band's commands shorter than this is drawn again rather than copied from a snapshot.
+constexpr uint32_t kMinSnapCommands = 8;
+std::atomic<size_t> g_bandsResumed{0};
 
 Sig SigOf(const RasterQueue::Batch& b, size_t i) {
   const RasterQueue::Command& c = b.commands[i];
@@ -1263,6 +1282,10 @@ struct RasterQueue::State final : WorkSource {
   RasterTarget keptSurface;
   std::vector<size_t> keptAt = std::vector<size_t>(kMaxBands);
   std::vector<uint8_t> keptDiffer = std::vector<uint8_t>(kMaxBands);
+  // Per band of the batch being chosen: how many of its first commands match the last frame's, and whether
+  // the first fills it.
+  std::vector<uint32_t> keptSame = std::vector<uint32_t>(kMaxBands);
+  std::vector<uint32_t> keptPlain = std::vector<uint32_t>(kMaxBands);  // leading commands of PlainOver kind
   // The commands of the last batch followed and of this one; per command of this one, the last command it
   // was matched with (a command spans several bands, which mostly pair it with the same one).
   std::vector<Sig> sigs, fresh;
@@ -1307,31 +1330,84 @@ struct RasterQueue::State final : WorkSource {
     const uint8_t mode = static_cast<size_t>(band) < b.mode.size() ? b.mode[static_cast<size_t>(band)] : uint8_t{kDraw};
     if (mode == kSkip) return;
     if (!prepared) Help(b);
+    const size_t k = static_cast<size_t>(band);
+    uint32_t resume = k < b.resumeAt.size() ? b.resumeAt[k] : 0;
+    const uint32_t keep = k < b.keepAt.size() ? b.keepAt[k] : 0;
     thread_local std::vector<uint8_t> before;
-    const uint8_t* rows = nullptr;
+    uint8_t* rows = nullptr;
     size_t bytes = 0;
-    if (mode == kCheck) {
+    if (mode == kCheck || resume || keep) {
       const RasterTarget& t = b.targets.front();
       rows = t.bits + static_cast<ptrdiff_t>(top) * t.pitch;
       bytes = static_cast<size_t>(t.pitch) * static_cast<size_t>(bottom - top + 1);
-      before.assign(rows, rows + bytes);
     }
-    for (size_t i = 0; i < b.count; ++i) {
-      if (b.rows[i].top > bottom || b.rows[i].bottom < top) continue;
-      if (!prepared) {
-        // Another thread is still setting this chunk up; if it lost its core, give ours away rather than spin.
-        std::atomic<uint8_t>& ready = b.ready[i / Batch::kChunk];
-        for (int spins = 0; ready.load(std::memory_order_acquire) == 0; ++spins) Pause(spins);
+    if (mode == kCheck) before.assign(rows, rows + bytes);
+    Kept& kb = kept[band];
+    if (resume && (kb.snapTop != top || kb.snapBottom != bottom || kb.snap.size() < bytes)) resume = 0;
+    if (resume) {
+      std::memcpy(rows, kb.snap.data(), bytes);
+      g_bandsResumed.fetch_add(1, std::memory_order_relaxed);
+    }
+    // Runs the commands after the band's first `from` up to its first `to` (counted as Retain counts them);
+    // answers where it stopped.
+    auto run = [&](size_t i, uint32_t from, uint32_t to) {
+      for (uint32_t n = from; i < b.count; ++i) {
+        if (b.rows[i].top > bottom || b.rows[i].bottom < top) continue;
+        if (b.rows[i].top <= b.rows[i].bottom && ++n > to) break;
+        if (!prepared) {
+          // Another thread is still setting this chunk up; if it lost its core, give ours away rather than spin.
+          std::atomic<uint8_t>& ready = b.ready[i / Batch::kChunk];
+          for (int spins = 0; ready.load(std::memory_order_acquire) == 0; ++spins) Pause(spins);
+        }
+        RunCommand(b, i, top, bottom);
       }
-      RunCommand(b, i, top, bottom);
+      return i;
+    };
+    size_t next = 0;
+    if (resume) {
+      for (uint32_t n = 0; next < b.count; ++next) {  // past the commands the snapshot holds
+        if (b.rows[next].top > bottom || b.rows[next].bottom < top) continue;
+        if (b.rows[next].top <= b.rows[next].bottom && ++n > resume) break;
+      }
+    } else if (keep) {
+      // The first commands are kept only when they leave the same pixels over a band of zeros and over one
+      // of ones: every step of their drawing grows with what the band held, so they then cover it whatever
+      // it held. Otherwise the band is drawn from what it held, as always.
+      thread_local std::vector<uint8_t> held;
+      held.assign(rows, rows + bytes);
+      std::memset(rows, 0, bytes);
+      run(0, 0, keep);
+      kb.snap.assign(rows, rows + bytes);
+      std::memset(rows, 0xFF, bytes);
+      next = run(0, 0, keep);
+      const bool covers = std::memcmp(rows, kb.snap.data(), bytes) == 0;
+      if (!covers) {
+        std::memcpy(rows, held.data(), bytes);
+        next = run(0, 0, keep);
+      }
+      kb.snapTop = top;
+      kb.snapBottom = bottom;
+      kb.snapState.store(covers ? Kept::kTaken : Kept::kShowsThrough, std::memory_order_relaxed);
     }
+    run(next, 0, UINT32_MAX);
     if (mode == kCheck)
       kept[band].stable.store(std::memcmp(before.data(), rows, bytes) == 0, std::memory_order_relaxed);
   }
 
   void Forget() {
-    for (int k = 0; k < keptBands; ++k) kept[k].valid = false;
+    for (int k = 0; k < keptBands; ++k) kept[k].valid = false, kept[k].snapAt = 0;
     keptBands = 0;
+  }
+
+  // A command whose pixels grow with what the target held, channel by channel: a fill, no blending, or the
+  // usual blend by source alpha. Only for commands of this kind does the test of DrawBand hold.
+  static bool PlainOver(const Sig& g) {
+    return g.kind == CommandKind::Fill || !g.state.blend || (g.state.srcBlend == 5 && g.state.dstBlend == 6);
+  }
+
+  static std::vector<uint32_t>& Sized(std::vector<uint32_t>& v, int k) {
+    if (v.size() <= static_cast<size_t>(k)) v.resize(static_cast<size_t>(k) + 1, 0);
+    return v;
   }
 
   // Chooses how each band of b is drawn. Only with nothing in flight are the bands' records current, and
@@ -1351,6 +1427,8 @@ struct RasterQueue::State final : WorkSource {
       if (!one) return last - first + 1;
     }
     keptBands = std::max(keptBands, last + 1);
+    // Snapshots are taken of whole rows: the clip spans the target's rows, which have no padding.
+    const bool whole = t.clipL == 0 && int64_t{t.clipR} * (t.r565 ? 2 : 4) == t.pitch;
     if (!idle) {
       for (int k = first; k <= last; ++k) kept[k].valid = false;
       return last - first + 1;
@@ -1358,7 +1436,8 @@ struct RasterQueue::State final : WorkSource {
     // Bands this batch does not reach keep their pixels, but their records name commands of older batches.
     for (int k = 0; k < keptBands; ++k)
       if ((k < first || k > last) && !kept[k].cmds.empty()) kept[k].valid = false;
-    for (int k = first; k <= last; ++k) keptAt[k] = 0, keptDiffer[k] = !kept[k].valid;
+    for (int k = first; k <= last; ++k)
+      keptAt[k] = 0, keptDiffer[k] = !kept[k].valid, keptSame[k] = 0, keptPlain[k] = 0;
     fresh.resize(b.count);
     pairedWith.assign(b.count, UINT32_MAX);
     pairedSame.resize(b.count);
@@ -1368,6 +1447,7 @@ struct RasterQueue::State final : WorkSource {
       for (int k = b.rows[i].top / kBandRows; k <= b.rows[i].bottom / kBandRows; ++k) {
         std::vector<uint32_t>& cmds = kept[k].cmds;
         size_t& at = keptAt[k];
+        if (keptPlain[k] == at && PlainOver(fresh[i])) keptPlain[k] = static_cast<uint32_t>(at + 1);
         if (at == cmds.size()) {
           cmds.push_back(static_cast<uint32_t>(i));
           keptDiffer[k] = 1;
@@ -1383,6 +1463,7 @@ struct RasterQueue::State final : WorkSource {
           cmds[at] = static_cast<uint32_t>(i);
         }
         ++at;
+        if (!keptDiffer[k]) keptSame[k] = static_cast<uint32_t>(at);
       }
     }
     std::swap(sigs, fresh);
@@ -1396,6 +1477,18 @@ struct RasterQueue::State final : WorkSource {
       if (keptDiffer[k]) {
         kb.stable.store(false, std::memory_order_relaxed);
         mode = kDraw;
+        // The commands both frames begin with: from the snapshot if it lies within them, else a new one
+        // is tried where they end. Commands that were found to show what the band held are not tried again
+        // while they stay the same.
+        const uint32_t same = whole ? std::min(keptSame[k], keptPlain[k]) : 0;
+        const uint8_t state = kb.snapState.load(std::memory_order_relaxed);
+        if (kb.snapAt == 0 || kb.snapAt > same || state == Kept::kUntried) {
+          kb.snapAt = same >= kMinSnapCommands ? same : 0;
+          kb.snapState.store(Kept::kUntried, std::memory_order_relaxed);
+          if (kb.snapAt) Sized(b.keepAt, k)[static_cast<size_t>(k)] = kb.snapAt;
+        } else if (state == Kept::kTaken) {
+          Sized(b.resumeAt, k)[static_cast<size_t>(k)] = kb.snapAt;
+        }
       } else {
         mode = kb.stable.load(std::memory_order_relaxed) ? kSkip : kCheck;
       }
@@ -1488,7 +1581,8 @@ struct RasterQueue::State final : WorkSource {
     if (!pooled || threads < 2) {
       Drain();  // batches reach the target in order
       const int64_t began = ThreadCpuNs();
-      if (drawn == usable && std::none_of(b.mode.begin(), b.mode.end(), [](uint8_t m) { return m == kCheck; })) {
+      if (drawn == usable && std::none_of(b.mode.begin(), b.mode.end(), [](uint8_t m) { return m == kCheck; }) &&
+          b.resumeAt.empty() && b.keepAt.empty()) {
         for (size_t i = 0; i < b.count; ++i) {
           PrepareCommand(b, i, b.preps[i]);
           if (b.rows[i].top <= b.rows[i].bottom) RunCommand(b, i, b.rows[i].top, b.rows[i].bottom);
@@ -1528,6 +1622,7 @@ struct RasterQueue::State final : WorkSource {
 };
 
 void SetRasterThreads(int threads) { g_rasterThreads.store(threads); }
+size_t BandsResumed() { return g_bandsResumed.load(std::memory_order_relaxed); }
 
 RasterQueue::RasterQueue() : st_(std::make_unique<State>()) {}
 RasterQueue::~RasterQueue() = default;

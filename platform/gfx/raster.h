@@ -62,7 +62,9 @@ void DrawQuad(const RasterTarget& t, const RasterState& s, const ScreenVertex& a
 // every band runs all of a batch's commands clipped to its rows, so each pixel receives the same writes in
 // the same order as when drawing at once; the bands share a pool of worker threads, and batches are drawn
 // while the next are recorded. A band whose commands are those it was last given, and which they are known
-// to leave as it is, is not drawn again: a still picture costs next to nothing.
+// to leave as it is, is not drawn again: a still picture costs next to nothing. A band whose first commands
+// are those it began with last time, and cover it whatever it held (the ground under moving sprites), starts
+// from a copy of its pixels after them.
 class RasterQueue {
  public:
   RasterQueue();
@@ -100,6 +102,8 @@ class RasterQueue {
 // Threads that rasterise, the drawing thread included; 0 chooses from the machine. Read once, when the first
 // queue is made.
 void SetRasterThreads(int threads);
+// Bands drawn from a snapshot of their first commands instead of those commands, since the process began.
+size_t BandsResumed();
 
 // Span kernels (SSE2 baseline and AVX2), chosen once at run time.
 struct SpanArgs {

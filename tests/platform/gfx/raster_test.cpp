@@ -22,6 +22,26 @@ std::vector<uint32_t> Pattern(UINT w, UINT h, uint32_t seed) {
   return v;
 }
 
+// Writes new texels into a square texture's only level.
+void ReplaceTexels(IDirect3DTexture8* t, const std::vector<uint32_t>& texels, UINT side) {
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  for (UINT y = 0; y < side; ++y)
+    std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &texels[y * side], 4 * side);
+  t->UnlockRect(0);
+}
+
+// Frame by frame, the fast paths' pixels against the reference's.
+void ExpectSameFrames(const std::vector<std::vector<uint32_t>>& fast,
+                      const std::vector<std::vector<uint32_t>>& reference) {
+  ASSERT_EQ(fast.size(), reference.size());
+  for (size_t f = 0; f < fast.size(); ++f) {
+    size_t differ = 0;
+    for (size_t i = 0; i < fast[f].size(); ++i) differ += fast[f][i] != reference[f][i];
+    EXPECT_EQ(differ, 0u) << "frame " << f;
+  }
+}
+
 // Every golden case runs on the fast paths and on the reference path.
 class RasterTest : public DeviceTest, public ::testing::WithParamInterface<bool> {
  protected:
@@ -630,13 +650,7 @@ TEST_F(DeviceTest, RepeatedFramesMatchTheReferenceFrameByFrame) {
     IDirect3DTexture8* s = MakeTexture(kSide, kSide, sprite);
     std::vector<std::vector<uint32_t>> frames;
     for (int f = 0; f < 8; ++f) {
-      if (f == 4) {  // the same draws, other texels
-        D3DLOCKED_RECT lr;
-        EXPECT_EQ(g->LockRect(0, &lr, nullptr, 0), D3D_OK);
-        for (UINT y = 0; y < kSide; ++y)
-          std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch, &changed[y * kSide], 4 * kSide);
-        g->UnlockRect(0);
-      }
+      if (f == 4) ReplaceTexels(g, changed, kSide);  // the same draws, other texels
       // Opaque ground over the top 400 rows; below it only see-through draws, which build up.
       for (int y = 0; y < 400; y += kSide)
         for (int x = 0; x < 800; x += kSide) DrawSprite(x, y, kSide, kSide, 1, 1, g);
@@ -652,11 +666,65 @@ TEST_F(DeviceTest, RepeatedFramesMatchTheReferenceFrameByFrame) {
     return frames;
   };
   const auto fast = play(false), reference = play(true);
-  for (size_t f = 0; f < fast.size(); ++f) {
-    size_t differ = 0;
-    for (size_t i = 0; i < fast[f].size(); ++i) differ += fast[f][i] != reference[f][i];
-    EXPECT_EQ(differ, 0u) << "frame " << f;
-  }
+  ExpectSameFrames(fast, reference);
   EXPECT_NE(reference[3], reference[4]);
   EXPECT_NE(reference[5], reference[6]);
+}
+
+// Frames that draw the same ground and then sprites that move over it, as a level does: a band may start
+// from its pixels after the ground, kept from an earlier frame, instead of drawing the ground again. The
+// game does not clear before the ground, so the copy is kept only when the ground covers the band whatever
+// it held; a ground with clear texels shows the last frame through and is drawn every time. Every frame
+// matches the reference while a sprite crosses the bands, the ground's texels change and the ground moves
+// by a pixel and back.
+TEST_F(DeviceTest, FramesOverTheSameGroundMatchTheReference) {
+  constexpr UINT kSide = 32;
+  struct Case {
+    bool clear, holes;
+    D3DFORMAT back;
+  };
+  for (const Case c : {Case{true, false, D3DFMT_X8R8G8B8}, Case{false, false, D3DFMT_X8R8G8B8},
+                       Case{false, true, D3DFMT_X8R8G8B8}, Case{false, false, D3DFMT_R5G6B5},
+                       Case{false, true, D3DFMT_R5G6B5}}) {
+    SCOPED_TRACE(testing::Message() << "clear " << c.clear << ", holes " << c.holes << ", format " << c.back);
+    std::vector<uint32_t> ground = Pattern(kSide, kSide, 7), changed = Pattern(kSide, kSide, 8);
+    if (c.holes)
+      for (UINT i = 0; i < ground.size(); i += 37) ground[i] = changed[i] = 0x00123456;
+    std::vector<uint32_t> sprite(kSide * kSide);
+    for (UINT i = 0; i < sprite.size(); ++i) sprite[i] = ((i * 53) % 256) << 24 | (0x2468AC ^ i);
+    size_t resumed = 0;
+    auto play = [&](bool reference) {
+      gt::UseReferenceRasterizer(reference);
+      Create(c.back);
+      IDirect3DTexture8* g = MakeTexture(kSide, kSide, ground);
+      IDirect3DTexture8* s = MakeTexture(kSide, kSide, sprite);
+      const size_t before = gt::BandsResumed();
+      std::vector<std::vector<uint32_t>> frames;
+      for (int f = 0; f < 10; ++f) {
+        if (f == 4) ReplaceTexels(g, changed, kSide);
+        if (c.clear) {
+          EXPECT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+        }
+        const int shift = f == 6 || f == 7 ? 1 : 0;
+        for (int y = 0; y < 600; y += kSide)
+          for (int x = -kSide; x < 800; x += kSide) DrawSprite(x + shift, y, kSide, kSide, 1, 1, g);
+        DrawSprite(100 + 30 * f, 60 * f, 64, 64, 2, 2, s);
+        DrawSprite(500, 380, 200, 150, 1, 1, s, 0x60FFFFFF);
+        frames.push_back(Frame());
+      }
+      if (!reference) resumed = gt::BandsResumed() - before;
+      g->Release();
+      s->Release();
+      return frames;
+    };
+    const auto fast = play(false), reference = play(true);
+    ExpectSameFrames(fast, reference);
+    if (c.holes) {
+      EXPECT_EQ(resumed, 0u);
+    } else {
+      EXPECT_GT(resumed, 0u);
+    }
+    EXPECT_NE(reference[3], reference[4]);
+    EXPECT_NE(reference[5], reference[6]);
+  }
 }

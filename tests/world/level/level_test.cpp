@@ -482,7 +482,9 @@ TEST_F(LevelDrawing, GrassDecorationsReachingTheScreenAreAllDrawn) {
       ++seen;
       ASSERT_EQ(At(px, py), 0xFF00F003u) << "cell " << c.x << ", " << c.y << " at " << x << ", " << y;
     }
-    if (cameraX == -1700) EXPECT_GT(seen, 200);
+    if (cameraX == -1700) {
+      EXPECT_GT(seen, 200);
+    }
   }
   GameState = Menu;
 }
