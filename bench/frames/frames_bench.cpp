@@ -8,7 +8,9 @@
 // times hold up under load better than the wall times, and the steal and the machine's load say how much.
 // On a virtual machine the host also delays a thread that sleeps and wakes at 60 Hz, so before and after the
 // runs a probe of the machine itself does a fixed amount of pure arithmetic per 60 Hz tick on one thread:
-// its wall times are what the host alone does to a frame of that cost.
+// its wall times are what the host alone does to a frame of that cost. Then, at the same tick, it reads and
+// writes 8 MiB: drawing is bound by memory, and a host whose other guests keep the memory busy slows it
+// (and every processor time) without showing in the arithmetic or the steal.
 //
 //   bench_frames [--runs N] [--only menu|level]
 #include <sys/wait.h>
@@ -318,9 +320,30 @@ double RoundsPerMs() {
   return best;
 }
 
-// One thread paced at 60 Hz as the game's frames are, doing the same arithmetic at every tick.
-void ProbeMachine(const char* when, uint64_t rounds) {
-  std::vector<double> wall, cpu;
+// Reads and adds up a buffer of 8 MiB, more than a core's caches hold, as drawing reads its textures and
+// writes the frame: the arithmetic does not show a host whose other guests take the memory's time.
+constexpr size_t kProbeWords = (size_t{8} << 20) / sizeof(uint64_t);
+uint64_t Memory(std::vector<uint64_t>& words) {
+  uint64_t sum = 0;
+  for (uint64_t& w : words) sum += w++;
+  return sum;
+}
+
+// The fastest of several unpaced passes over the buffer, in ms: the least disturbed one.
+double BestMemoryPassMs(std::vector<uint64_t>& words) {
+  double best = 1e9;
+  for (int i = 0; i < 7; ++i) {
+    const int64_t start = NowNs(CLOCK_MONOTONIC);
+    g_sink = Memory(words);
+    best = std::min(best, static_cast<double>(NowNs(CLOCK_MONOTONIC) - start) / 1e6);
+  }
+  return best;
+}
+
+// One thread paced at 60 Hz as the game's frames are, doing the same work at every tick: the arithmetic,
+// then a pass over the memory buffer.
+void ProbeMachine(const char* when, uint64_t rounds, std::vector<uint64_t>& words, double bestPassMs) {
+  std::vector<double> wall, cpu, pass;
   const CpuTimes before = ReadCpuTimes();
   int64_t next = NowNs(CLOCK_MONOTONIC) + kTickNs;
   for (int i = 0; i < kProbeTicks; ++i) {
@@ -329,9 +352,12 @@ void ProbeMachine(const char* when, uint64_t rounds) {
     }
     const int64_t wake = NowNs(CLOCK_MONOTONIC), wakeCpu = NowNs(CLOCK_THREAD_CPUTIME_ID);
     g_sink = Arithmetic(rounds);
-    const int64_t end = NowNs(CLOCK_MONOTONIC);
-    wall.push_back(static_cast<double>(end - wake) / 1e6);
+    const int64_t done = NowNs(CLOCK_MONOTONIC);
     cpu.push_back(static_cast<double>(NowNs(CLOCK_THREAD_CPUTIME_ID) - wakeCpu) / 1e6);
+    g_sink = Memory(words);
+    const int64_t end = NowNs(CLOCK_MONOTONIC);
+    wall.push_back(static_cast<double>(done - wake) / 1e6);
+    pass.push_back(static_cast<double>(end - done) / 1e6);
     // The next tick; one the arithmetic overran is missed, as vsync misses it.
     next += kTickNs;
     while (next <= end) next += kTickNs;
@@ -342,9 +368,10 @@ void ProbeMachine(const char* when, uint64_t rounds) {
   const double busy = static_cast<double>(after.busy - before.busy) + steal;
   std::printf(
       "machine, %s: a fixed %.3f ms of arithmetic per 60 Hz tick: wall median %.3f  p99 %.3f  worst %.3f ms"
-      " (thread cpu median %.3f) | steal %.2f%% of all processor time, %.1f%% of the busy time\n",
-      when, kProbeWorkMs, Median(wall), Quantile(wall, 0.99), Quantile(wall, 1.0), Median(cpu),
-      total > 0 ? 100.0 * steal / total : 0, busy > 0 ? 100.0 * steal / busy : 0);
+      " (thread cpu median %.3f); 8 MiB read and written: median %.3f  p99 %.3f ms (%.3f at best unpaced)"
+      " | steal %.2f%% of all processor time, %.1f%% of the busy time\n",
+      when, kProbeWorkMs, Median(wall), Quantile(wall, 0.99), Quantile(wall, 1.0), Median(cpu), Median(pass),
+      Quantile(pass, 0.99), bestPassMs, total > 0 ? 100.0 * steal / total : 0, busy > 0 ? 100.0 * steal / busy : 0);
   std::fflush(stdout);
 }
 
@@ -379,7 +406,9 @@ int main(int argc, char** argv) {
   }
 
   const auto probeRounds = static_cast<uint64_t>(RoundsPerMs() * kProbeWorkMs);
-  ProbeMachine("before the runs", probeRounds);
+  std::vector<uint64_t> probeWords(kProbeWords, 1);
+  const double bestPassMs = BestMemoryPassMs(probeWords);
+  ProbeMachine("before the runs", probeRounds, probeWords, bestPassMs);
 
   std::vector<std::vector<Run>> all(scenarios.size());
   for (int r = 0; r < runs; ++r)
@@ -390,7 +419,7 @@ int main(int argc, char** argv) {
       all[i].push_back(std::move(run));
     }
   stdfs::remove_all(work);
-  ProbeMachine("after the runs", probeRounds);
+  ProbeMachine("after the runs", probeRounds, probeWords, bestPassMs);
 
   for (size_t i = 0; i < scenarios.size(); ++i) {
     if (all[i].empty()) continue;
