@@ -83,7 +83,7 @@ void CLevel::QueueGrassItems() {
   const int w = ObjectGridSize;
   if (!pObjectGrid || w <= 0) return;
   double reach = 0;
-  for (const SpriteRecord& sprite : GrassItemSprites) reach = std::max<double>({reach, sprite.Width, sprite.Height});
+  for (const SpriteRecord& sprite : GrassItemSprites) reach = std::max({reach, 0.0 + sprite.Width, 0.0 + sprite.Height});
   // A cell's item lies at x = CameraX + 16 (col + row) - 48, y = CameraY + 8 (w + row - col) - 24: only the
   // cells whose sums and differences put it near the screen are looked at (the grid has hundreds of
   // thousands of cells, the screen a few thousand), then each is tested exactly.
