@@ -452,9 +452,13 @@ TEST_F(DeviceTest, WorkersWakeForLargeFramesOnlyAndSleepBetween) {
   const int64_t afterSmall = WorkerRunNs();
   EXPECT_EQ(afterSmall, beforeSmall);
 
-  frame(60, 256);
+  // On a loaded machine a woken worker may start only after this thread has drawn every band of a frame:
+  // a few large frames give them the chance.
+  for (int i = 0; i < 5 && WorkerRunNs() == afterSmall; ++i) frame(60, 256);
   const int64_t afterLarge = WorkerRunNs();
   EXPECT_GT(afterLarge, afterSmall);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_LT(WorkerRunNs() - afterLarge, 200 * 1000);  // what was left of their last rows, if anything
+  // What was left of their last rows, if anything (counted late on a loaded machine); a worker that kept
+  // spinning would show most of the 200 ms.
+  EXPECT_LT(WorkerRunNs() - afterLarge, 2 * 1000 * 1000);
 }
