@@ -83,11 +83,13 @@ void CLevel::QueueGrassItems() {
   const int w = ObjectGridSize;
   if (!pObjectGrid || w <= 0) return;
   double reach = 0;
-  for (const SpriteRecord& sprite : GrassItemSprites) reach = std::max({reach, 0.0 + sprite.Width, 0.0 + sprite.Height});
+  for (const SpriteRecord& sprite : GrassItemSprites)
+    reach = std::max({reach, 0.0 + sprite.Width, 0.0 + sprite.Height});
   // A cell's item lies at x = CameraX + 16 (col + row) - 48, y = CameraY + 8 (w + row - col) - 24: only the
   // cells whose sums and differences put it near the screen are looked at (the grid has hundreds of
   // thousands of cells, the screen a few thousand), then each is tested exactly.
-  const double sumLo = std::floor((-reach + 48 - CameraX) / 16) - 1, sumHi = std::ceil((800 + reach + 48 - CameraX) / 16) + 1;
+  const double sumLo = std::floor((-reach + 48 - CameraX) / 16) - 1,
+               sumHi = std::ceil((800 + reach + 48 - CameraX) / 16) + 1;
   const double diffLo = std::floor((-reach + 24 - CameraY) / 8) - w - 1,
                diffHi = std::ceil((600 + reach + 24 - CameraY) / 8) - w + 1;
   if (!(sumLo <= sumHi && diffLo <= diffHi)) return;

@@ -436,9 +436,9 @@ int main(int argc, char** argv) {
         "busiest 5%% of level frames: cpu ms/frame %.3f vs %.3f on 1 raster thread = %.2f x | wall ms: median %.3f"
         "  p90 %.3f  worst %.3f (median %.3f on 1 raster thread)\n",
         MedianOf(b, [](const Busiest& x) { return x.cpuMs; }),
-        MedianOf(b, [](const Busiest& x) { return x.singleCpuMs; }), MedianOf(b, [](const Busiest& x) { return x.ratio; }),
-        MedianOf(b, [](const Busiest& x) { return x.medianMs; }), MedianOf(b, [](const Busiest& x) { return x.p90Ms; }),
-        MedianOf(b, [](const Busiest& x) { return x.worstMs; }),
+        MedianOf(b, [](const Busiest& x) { return x.singleCpuMs; }),
+        MedianOf(b, [](const Busiest& x) { return x.ratio; }), MedianOf(b, [](const Busiest& x) { return x.medianMs; }),
+        MedianOf(b, [](const Busiest& x) { return x.p90Ms; }), MedianOf(b, [](const Busiest& x) { return x.worstMs; }),
         MedianOf(b, [](const Busiest& x) { return x.singleMedianMs; }));
   }
   return 0;

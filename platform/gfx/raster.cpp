@@ -896,7 +896,7 @@ struct RasterQueue::Batch {
   // Per band, how it is drawn: kDraw, kSkip, or kCheck (drawn, and whether that changed it is noted).
   std::vector<uint8_t> mode;
   // Per drawn band: its first resumeAt commands are not drawn but their pixels copied from the band's
-  // snapshot; after its first keepAt commands the band is copied into its snapshot (0: neither).
+  // snapshot; its first keepAt commands are tried for a new snapshot (0: neither).
   std::vector<uint32_t> resumeAt, keepAt;
 
   Command& Add(Rows r, int64_t area, const RasterTarget& t, const RasterState& s) {
@@ -1282,10 +1282,10 @@ struct RasterQueue::State final : WorkSource {
   RasterTarget keptSurface;
   std::vector<size_t> keptAt = std::vector<size_t>(kMaxBands);
   std::vector<uint8_t> keptDiffer = std::vector<uint8_t>(kMaxBands);
-  // Per band of the batch being chosen: how many of its first commands match the last frame's, and whether
-  // the first fills it.
+  // Per band of the batch being chosen: how many of its first commands match the last frame's, and how many
+  // are of the kind a snapshot may hold.
   std::vector<uint32_t> keptSame = std::vector<uint32_t>(kMaxBands);
-  std::vector<uint32_t> keptPlain = std::vector<uint32_t>(kMaxBands);  // leading commands of PlainOver kind
+  std::vector<uint32_t> keptPlain = std::vector<uint32_t>(kMaxBands);
   // The commands of the last batch followed and of this one; per command of this one, the last command it
   // was matched with (a command spans several bands, which mostly pair it with the same one).
   std::vector<Sig> sigs, fresh;
@@ -1348,12 +1348,13 @@ struct RasterQueue::State final : WorkSource {
       std::memcpy(rows, kb.snap.data(), bytes);
       g_bandsResumed.fetch_add(1, std::memory_order_relaxed);
     }
-    // Runs the commands after the band's first `from` up to its first `to` (counted as Retain counts them);
-    // answers where it stopped.
-    auto run = [&](size_t i, uint32_t from, uint32_t to) {
-      for (uint32_t n = from; i < b.count; ++i) {
+    // From command i on, runs (or with draw false only passes) the band's commands up to its first `to`,
+    // counted as Retain counts them; answers where it stopped.
+    auto run = [&](size_t i, uint32_t to, bool draw = true) {
+      for (uint32_t n = 0; i < b.count; ++i) {
         if (b.rows[i].top > bottom || b.rows[i].bottom < top) continue;
         if (b.rows[i].top <= b.rows[i].bottom && ++n > to) break;
+        if (!draw) continue;
         if (!prepared) {
           // Another thread is still setting this chunk up; if it lost its core, give ours away rather than spin.
           std::atomic<uint8_t>& ready = b.ready[i / Batch::kChunk];
@@ -1365,10 +1366,7 @@ struct RasterQueue::State final : WorkSource {
     };
     size_t next = 0;
     if (resume) {
-      for (uint32_t n = 0; next < b.count; ++next) {  // past the commands the snapshot holds
-        if (b.rows[next].top > bottom || b.rows[next].bottom < top) continue;
-        if (b.rows[next].top <= b.rows[next].bottom && ++n > resume) break;
-      }
+      next = run(0, resume, false);  // past the commands the snapshot holds
     } else if (keep) {
       // The first commands are kept only when they leave the same pixels over a band of zeros and over one
       // of ones: every step of their drawing grows with what the band held, so they then cover it whatever
@@ -1376,20 +1374,20 @@ struct RasterQueue::State final : WorkSource {
       thread_local std::vector<uint8_t> held;
       held.assign(rows, rows + bytes);
       std::memset(rows, 0, bytes);
-      run(0, 0, keep);
+      run(0, keep);
       kb.snap.assign(rows, rows + bytes);
       std::memset(rows, 0xFF, bytes);
-      next = run(0, 0, keep);
+      next = run(0, keep);
       const bool covers = std::memcmp(rows, kb.snap.data(), bytes) == 0;
       if (!covers) {
         std::memcpy(rows, held.data(), bytes);
-        next = run(0, 0, keep);
+        next = run(0, keep);
       }
       kb.snapTop = top;
       kb.snapBottom = bottom;
       kb.snapState.store(covers ? Kept::kTaken : Kept::kShowsThrough, std::memory_order_relaxed);
     }
-    run(next, 0, UINT32_MAX);
+    run(next, UINT32_MAX);
     if (mode == kCheck)
       kept[band].stable.store(std::memcmp(before.data(), rows, bytes) == 0, std::memory_order_relaxed);
   }

@@ -683,9 +683,9 @@ TEST_F(DeviceTest, FramesOverTheSameGroundMatchTheReference) {
     bool clear, holes;
     D3DFORMAT back;
   };
-  for (const Case c : {Case{true, false, D3DFMT_X8R8G8B8}, Case{false, false, D3DFMT_X8R8G8B8},
-                       Case{false, true, D3DFMT_X8R8G8B8}, Case{false, false, D3DFMT_R5G6B5},
-                       Case{false, true, D3DFMT_R5G6B5}}) {
+  for (const Case c :
+       {Case{true, false, D3DFMT_X8R8G8B8}, Case{false, false, D3DFMT_X8R8G8B8}, Case{false, true, D3DFMT_X8R8G8B8},
+        Case{false, false, D3DFMT_R5G6B5}, Case{false, true, D3DFMT_R5G6B5}}) {
     SCOPED_TRACE(testing::Message() << "clear " << c.clear << ", holes " << c.holes << ", format " << c.back);
     std::vector<uint32_t> ground = Pattern(kSide, kSide, 7), changed = Pattern(kSide, kSide, 8);
     if (c.holes)
