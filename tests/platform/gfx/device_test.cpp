@@ -455,10 +455,10 @@ TEST_F(DeviceTest, WorkersWakeForLargeFramesOnlyAndSleepBetween) {
   // On a loaded machine a woken worker may start only after this thread has drawn every band of a frame:
   // a few large frames give them the chance.
   for (int i = 0; i < 5 && WorkerRunNs() == afterSmall; ++i) frame(60, 256);
+  // A thread's run time is brought up to date when it leaves its core: read once they had time to.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   const int64_t afterLarge = WorkerRunNs();
   EXPECT_GT(afterLarge, afterSmall);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  // What was left of their last rows, if anything (counted late on a loaded machine); a worker that kept
-  // spinning would show most of the 200 ms.
-  EXPECT_LT(WorkerRunNs() - afterLarge, 2 * 1000 * 1000);
+  EXPECT_LT(WorkerRunNs() - afterLarge, 2 * 1000 * 1000);  // a worker that kept watching would show most of it
 }
