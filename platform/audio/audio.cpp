@@ -407,8 +407,6 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND, const void* dsguid) {
   if (device == 1 && !plat::env::Headless()) {
     if (!OpenSdl(L)) return FALSE;
     L.device = Device::Sdl;
-    L.feederStop = false;
-    L.feeder = std::thread(FeederLoop, &L);
     SDL_PauseAudioDevice(L.sdlDevice, 0);
   } else {
     L.device = Device::Null;
@@ -416,6 +414,11 @@ BOOL BASS_Init(int device, DWORD freq, DWORD flags, HWND, const void* dsguid) {
     L.elapsedMs = 0;
     L.mixedFrames = 0;
   }
+  // Streams are decoded ahead on the feeder for either output, so the game's thread decodes only what the
+  // feeder has not reached yet; with the null device that is what keeps the output exact whatever the feeder's
+  // timing, since mixing tops the rings up first.
+  L.feederStop = false;
+  L.feeder = std::thread(FeederLoop, &L);
   L.started = true;
   return TRUE;
 }
