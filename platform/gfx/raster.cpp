@@ -861,7 +861,8 @@ namespace {
 
 // Rows a command can touch, known when it is recorded, so bands pick their commands from a compact list.
 struct Rows {
-  int top, bottom;  // inclusive
+  int top, bottom;                  // inclusive
+  int left = 0, right = INT32_MAX;  // the columns it can touch, inclusive
 };
 
 bool Same(const RasterTarget& a, const RasterTarget& b) {
@@ -898,6 +899,8 @@ struct RasterQueue::Batch {
   // Per drawn band: its first resumeAt commands are not drawn but their pixels copied from the band's
   // snapshot; its first keepAt commands are tried for a new snapshot (0: neither).
   std::vector<uint32_t> resumeAt, keepAt;
+  // The queue's era when submitted: a band's record of what it drew since its snapshot holds within one era.
+  uint64_t era = 0;
 
   Command& Add(Rows r, int64_t area, const RasterTarget& t, const RasterState& s) {
     if (count == commands.size()) {
@@ -1168,9 +1171,10 @@ Rows VertexRows(const RasterTarget& t, const ScreenVertex* v, int n, int64_t& ar
   // |y| < 32768 here, so truncation corrected by one gives floor and ceiling without the library calls.
   const int f0 = static_cast<int>(y0) - (y0 < static_cast<int>(y0)),
             c1 = static_cast<int>(y1) + (y1 > static_cast<int>(y1));
-  Rows r{std::max(t.clipT, f0 - 1), std::min(t.clipB - 1, c1 + 1)};
-  int64_t w = std::min<int64_t>(t.clipR, static_cast<int64_t>(x1) + 2) -
-              std::max<int64_t>(t.clipL, static_cast<int64_t>(x0) - 1);
+  const int64_t left = std::max<int64_t>(t.clipL, static_cast<int64_t>(x0) - 1),
+                right = std::min<int64_t>(t.clipR, static_cast<int64_t>(x1) + 2);
+  Rows r{std::max(t.clipT, f0 - 1), std::min(t.clipB - 1, c1 + 1), static_cast<int>(left), static_cast<int>(right - 1)};
+  const int64_t w = right - left;
   area = r.top <= r.bottom && w > 0 ? w * (r.bottom - r.top + 1) : 0;
   // Beside the clip it touches no row: the bands it passes are not redrawn for it.
   if (w <= 0) r = {0, -1};
@@ -1229,6 +1233,35 @@ struct Kept {
   std::atomic<uint8_t> snapState{kUntried};
   std::vector<uint8_t> snap;
   int snapTop = 0, snapBottom = -1;
+  // When the band was last drawn from its snapshot (resumed or newly taken) in era restoreEra, its pixels
+  // are the snapshot's but in the columns of `dirty`, which the commands after the snapshot's could touch;
+  // resuming in the same era then copies only those back. Nothing else writes the band within an era.
+  static constexpr int kSpans = 4;
+  uint64_t restoreEra = 0;
+  int spans = 0;
+  struct Span {
+    int left, right;  // inclusive
+  } dirty[kSpans];
+  void Touch(int left, int right) {
+    // Spans this close are one: copying a few pixels more costs less than another row copy.
+    constexpr int kNear = 16;
+    for (int i = 0; i < spans; ++i)
+      if (int64_t{left} <= int64_t{dirty[i].right} + kNear && int64_t{right} + kNear >= dirty[i].left) {
+        dirty[i] = {std::min(left, dirty[i].left), std::max(right, dirty[i].right)};
+        return;
+      }
+    if (spans < kSpans) {
+      dirty[spans++] = {left, right};
+      return;
+    }
+    int best = 0;
+    int64_t bestGap = INT64_MAX;
+    for (int i = 0; i < spans; ++i) {
+      const int64_t gap = left > dirty[i].right ? int64_t{left} - dirty[i].right : int64_t{dirty[i].left} - right;
+      if (gap < bestGap) bestGap = gap, best = i;
+    }
+    dirty[best] = {std::min(left, dirty[best].left), std::max(right, dirty[best].right)};
+  }
 };
 
 // A prefix of a band's commands shorter than this is drawn again rather than copied from a snapshot.
@@ -1276,6 +1309,8 @@ struct RasterQueue::State final : WorkSource {
   std::atomic<int64_t> spentNs{0};  // processor time of drawing since the last Wait, every thread
   int64_t estimated = 0;            // pixels of the batches submitted since the last Wait
   double nsPerPixel = 1.0;
+  // Moves on whenever the target may have been written other than by DrawBand (the recording thread's).
+  uint64_t era = 1;
   // The bands of the one surface the queue keeps track of, and the recording thread's scratch for them.
   std::unique_ptr<Kept[]> kept = std::make_unique<Kept[]>(kMaxBands);
   int keptBands = 0;  // bands that may be valid
@@ -1336,8 +1371,8 @@ struct RasterQueue::State final : WorkSource {
     thread_local std::vector<uint8_t> before;
     uint8_t* rows = nullptr;
     size_t bytes = 0;
+    const RasterTarget& t = b.targets.front();
     if (mode == kCheck || resume || keep) {
-      const RasterTarget& t = b.targets.front();
       rows = t.bits + static_cast<ptrdiff_t>(top) * t.pitch;
       bytes = static_cast<size_t>(t.pitch) * static_cast<size_t>(bottom - top + 1);
     }
@@ -1345,12 +1380,24 @@ struct RasterQueue::State final : WorkSource {
     Kept& kb = kept[band];
     if (resume && (kb.snapTop != top || kb.snapBottom != bottom || kb.snap.size() < bytes)) resume = 0;
     if (resume) {
-      std::memcpy(rows, kb.snap.data(), bytes);
+      if (kb.restoreEra == b.era) {
+        // Only what was drawn over the snapshot since needs its pixels back.
+        const int pixel = t.r565 ? 2 : 4, width = t.pitch / pixel;
+        for (int i = 0; i < kb.spans; ++i) {
+          const int left = std::max(kb.dirty[i].left, 0), right = std::min(kb.dirty[i].right, width - 1);
+          if (left > right) continue;
+          const size_t at = static_cast<size_t>(left) * pixel, n = static_cast<size_t>(right - left + 1) * pixel;
+          for (size_t y = 0; y < bytes; y += static_cast<size_t>(t.pitch))
+            std::memcpy(rows + y + at, kb.snap.data() + y + at, n);
+        }
+      } else {
+        std::memcpy(rows, kb.snap.data(), bytes);
+      }
       g_bandsResumed.fetch_add(1, std::memory_order_relaxed);
     }
     // From command i on, runs (or with draw false only passes) the band's commands up to its first `to`,
-    // counted as Retain counts them; answers where it stopped.
-    auto run = [&](size_t i, uint32_t to, bool draw = true) {
+    // counted as Retain counts them; answers where it stopped. With `track`, the columns drawn are noted.
+    auto run = [&](size_t i, uint32_t to, bool draw = true, bool track = false) {
       for (uint32_t n = 0; i < b.count; ++i) {
         if (b.rows[i].top > bottom || b.rows[i].bottom < top) continue;
         if (b.rows[i].top <= b.rows[i].bottom && ++n > to) break;
@@ -1360,11 +1407,13 @@ struct RasterQueue::State final : WorkSource {
           std::atomic<uint8_t>& ready = b.ready[i / Batch::kChunk];
           for (int spins = 0; ready.load(std::memory_order_acquire) == 0; ++spins) Pause(spins);
         }
+        if (track) kb.Touch(b.rows[i].left, b.rows[i].right);
         RunCommand(b, i, top, bottom);
       }
       return i;
     };
     size_t next = 0;
+    bool fromSnap = resume != 0;
     if (resume) {
       next = run(0, resume, false);  // past the commands the snapshot holds
     } else if (keep) {
@@ -1386,8 +1435,11 @@ struct RasterQueue::State final : WorkSource {
       kb.snapTop = top;
       kb.snapBottom = bottom;
       kb.snapState.store(covers ? Kept::kTaken : Kept::kShowsThrough, std::memory_order_relaxed);
+      fromSnap = covers;
     }
-    run(next, UINT32_MAX);
+    kb.spans = 0;
+    kb.restoreEra = fromSnap ? b.era : 0;
+    run(next, UINT32_MAX, true, fromSnap);
     if (mode == kCheck)
       kept[band].stable.store(std::memcmp(before.data(), rows, bytes) == 0, std::memory_order_relaxed);
   }
@@ -1395,6 +1447,7 @@ struct RasterQueue::State final : WorkSource {
   void Forget() {
     for (int k = 0; k < keptBands; ++k) kept[k].valid = false, kept[k].snapAt = 0;
     keptBands = 0;
+    ++era;
   }
 
   // A command whose pixels grow with what the target held, channel by channel: a fill, no blending, or the
@@ -1571,6 +1624,7 @@ struct RasterQueue::State final : WorkSource {
       b.Reset();  // nothing to draw; the bands hold the picture already
       return;
     }
+    b.era = era;
     // Bands left as they are cost nothing.
     const int64_t pixels = usable > 0 ? b.pixels * drawn / usable : 0;
     const double cost = static_cast<double>(pixels) * nsPerPixel;
@@ -1581,6 +1635,7 @@ struct RasterQueue::State final : WorkSource {
       const int64_t began = ThreadCpuNs();
       if (drawn == usable && std::none_of(b.mode.begin(), b.mode.end(), [](uint8_t m) { return m == kCheck; }) &&
           b.resumeAt.empty() && b.keepAt.empty()) {
+        ++era;  // drawn past the bands' records
         for (size_t i = 0; i < b.count; ++i) {
           PrepareCommand(b, i, b.preps[i]);
           if (b.rows[i].top <= b.rows[i].bottom) RunCommand(b, i, b.rows[i].top, b.rows[i].bottom);
@@ -1663,8 +1718,8 @@ void RasterQueue::Quad(const RasterTarget& t, const RasterState& s, const Screen
 }
 
 void RasterQueue::Fill(const RasterTarget& t, uint32_t value) {
-  Command& cmd =
-      st_->recording->Add({t.clipT, t.clipB - 1}, int64_t{t.clipR - t.clipL} * (t.clipB - t.clipT), t, RasterState{});
+  Command& cmd = st_->recording->Add({t.clipT, t.clipB - 1, t.clipL, t.clipR - 1},
+                                     int64_t{t.clipR - t.clipL} * (t.clipB - t.clipT), t, RasterState{});
   cmd.kind = CommandKind::Fill;
   cmd.fill = value;
 }

@@ -674,9 +674,10 @@ TEST_F(DeviceTest, RepeatedFramesMatchTheReferenceFrameByFrame) {
 // Frames that draw the same ground and then sprites that move over it, as a level does: a band may start
 // from its pixels after the ground, kept from an earlier frame, instead of drawing the ground again. The
 // game does not clear before the ground, so the copy is kept only when the ground covers the band whatever
-// it held; a ground with clear texels shows the last frame through and is drawn every time. Every frame
-// matches the reference while a sprite crosses the bands, the ground's texels change and the ground moves
-// by a pixel and back.
+// it held; a ground with clear texels shows the last frame through and is drawn every time. A band drawn so
+// gets back from the copy only the columns drawn over it since. Every frame matches the reference while a
+// sprite crosses the bands, another leaves through the right edge, the ground's texels change and the ground
+// moves by a pixel and back.
 TEST_F(DeviceTest, FramesOverTheSameGroundMatchTheReference) {
   constexpr UINT kSide = 32;
   struct Case {
@@ -710,6 +711,7 @@ TEST_F(DeviceTest, FramesOverTheSameGroundMatchTheReference) {
           for (int x = -kSide; x < 800; x += kSide) DrawSprite(x + shift, y, kSide, kSide, 1, 1, g);
         DrawSprite(100 + 30 * f, 60 * f, 64, 64, 2, 2, s);
         DrawSprite(500, 380, 200, 150, 1, 1, s, 0x60FFFFFF);
+        DrawSprite(700.25 + 15 * f, 250, kSide, kSide, 1, 1, s);  // out through the right edge
         frames.push_back(Frame());
       }
       if (!reference) resumed = gt::BandsResumed() - before;
