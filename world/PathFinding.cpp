@@ -29,24 +29,40 @@ bool CGameObject::FindPath(std::vector<POINT>* path, int startCol, int startRow,
 
   const int64_t startC = int64_t{startCol} + 1, startR = int64_t{startRow} + 1;
   node(startC, startR).Visited = true;
+  // The search tests a byte per node (1 blocked, 2 visited) rather than the nodes: a search across the map
+  // visits most of it, and the bytes of the whole map stay in the processor's nearest caches. Both are
+  // kept from search to search, as is the queue, which holds every node at most once.
+  thread_local std::vector<uint8_t> markStore;
+  thread_local std::vector<std::pair<int32_t, int32_t>> queueStore;
+  const size_t count = static_cast<size_t>(side * side);
+  markStore.resize(count);
+  queueStore.resize(count + 1);
+  uint8_t* const marks = markStore.data();
+  std::pair<int32_t, int32_t>* const queue = queueStore.data();
+  PathNode* const grid = pPathGrid;
+  for (size_t i = 0; i < count; ++i)
+    marks[i] = static_cast<uint8_t>((grid[i].Blocked ? 1 : 0) | (grid[i].Visited ? 2 : 0));
   // The start is never blocked-tested: a character may stand on its own footprint.
-  std::vector<std::pair<int32_t, int32_t>> queue;
-  queue.emplace_back(static_cast<int32_t>(startC), static_cast<int32_t>(startR));
+  size_t tail = 0;
+  queue[tail++] = {static_cast<int32_t>(startC), static_cast<int32_t>(startR)};
   bool reached = false;
-  for (size_t head = 0; head < queue.size(); ++head) {
+  for (size_t head = 0; head < tail; ++head) {
     const int32_t c = queue[head].first, r = queue[head].second;
     if (c == goalC && r == goalR) {
       reached = true;
       break;
     }
+    const int64_t at = r * side + c;
     for (const Step& s : kNeighbours) {
-      PathNode& next = node(c + s.dc, r + s.dr);
-      if (next.Visited || next.Blocked) continue;
-      if (s.dc != 0 && s.dr != 0 && (node(c + s.dc, r).Blocked || node(c, r + s.dr).Blocked)) continue;
+      const int64_t to = at + s.dr * side + s.dc;
+      if (marks[to] != 0) continue;
+      if (s.dc != 0 && s.dr != 0 && ((marks[at + s.dc] | marks[at + s.dr * side]) & 1)) continue;
+      marks[to] = 2;
+      PathNode& next = grid[to];
       next.Visited = true;
       next.ParentCol = c;
       next.ParentRow = r;
-      queue.emplace_back(c + s.dc, r + s.dr);
+      queue[tail++] = {c + s.dc, r + s.dr};
     }
   }
   if (!reached) return false;

@@ -1,10 +1,11 @@
 // One sub-step of every map object on a large level: the character grid is rebuilt for each object and
 // every thief and guard gets the footprints of all the other characters, so the cost grows with the square
-// of the characters.
+// of the characters. And one path search across the largest map the game ships, which visits most of it.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "gameplay/GameLoop.h"
 #include "platform/crt/crt.h"
@@ -51,6 +52,39 @@ void BM_UpdateObjects(benchmark::State& state) {
   state.counters["objects"] = static_cast<double>(loop->Objects.size());
 }
 BENCHMARK(BM_UpdateObjects)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The search uses nothing of the object; any map object will do.
+class Walker : public CGameObject {
+ public:
+  int Init(int, int, int) override { return 0; }
+  void Update() override {}
+  void Render() override {}
+  bool Hit(int l, int t, int r, int b, int p) override { return DefaultHit(l, t, r, b, p); }
+  bool PickTest(int l, int t, int r, int b, bool* k) override { return DefaultHit(l, t, r, b, k); }
+  bool Explode(int x, int y) override { return DefaultExplode(x, y); }
+  bool Burn(int l, int t, int r, int b) override { return DefaultBurn(l, t, r, b); }
+};
+
+// A 2800 x 1800 map (232 fine cells a side) with trees and rocks about, searched corner to corner.
+void BM_FindPathAcrossTheMap(benchmark::State& state) {
+  const int w = 232;
+  ObjectGridSize = w;
+  std::vector<uint8_t> occupancy(static_cast<size_t>(w) * w), characters(occupancy.size());
+  std::vector<PathNode> path(static_cast<size_t>(w + 2) * (w + 2));
+  for (int row = 4; row < w - 4; row += 7)
+    for (int col = 3 + row % 5; col < w - 4; col += 9)
+      for (int k = 0; k < 4; ++k) occupancy[static_cast<size_t>(row + k / 2) * w + col + k % 2] = 21;
+  pOccupancyGrid = occupancy.data();
+  pCharacterGrid = characters.data();
+  pPathGrid = path.data();
+  Walker walker;
+  std::vector<POINT> walk;
+  for (auto _ : state) benchmark::DoNotOptimize(walker.FindPath(&walk, 1, 1, w - 2, w - 2, false, true));
+  state.counters["steps"] = static_cast<double>(walk.size());
+  pOccupancyGrid = pCharacterGrid = nullptr;
+  pPathGrid = nullptr;
+}
+BENCHMARK(BM_FindPathAcrossTheMap)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
