@@ -3,7 +3,8 @@
 // frame the wall time (median, 99th percentile, worst) and the processor time of all the program's threads,
 // the resident size and the machine's steal during each run. The level also runs with one raster thread, so
 // the processor time of its busiest frames (the 5% that cost most on one raster thread) can be set against the
-// same frames drawn without parallelism; their wall times (median, 90th percentile, worst) are printed too.
+// same frames drawn without parallelism; their wall times (median, 90th percentile, worst) are printed too,
+// and again with each frame at its best over the runs.
 // Every figure is the median over the runs (--runs N, default 3). The machine may be shared: the processor
 // times hold up under load better than the wall times, and the steal and the machine's load say how much.
 // On a virtual machine the host also delays a thread that sleeps and wakes at 60 Hz, so before and after the
@@ -440,6 +441,21 @@ int main(int argc, char** argv) {
         MedianOf(b, [](const Busiest& x) { return x.ratio; }), MedianOf(b, [](const Busiest& x) { return x.medianMs; }),
         MedianOf(b, [](const Busiest& x) { return x.p90Ms; }), MedianOf(b, [](const Busiest& x) { return x.worstMs; }),
         MedianOf(b, [](const Busiest& x) { return x.singleMedianMs; }));
+    // Each busiest frame at its best over the runs: a stall the host gives one run seldom meets the same
+    // frame in the others, so this is what the frame's own work takes.
+    std::vector<double> best;
+    for (long frame : frames) {
+      double least = -1;
+      for (const Run& r : all[2])
+        for (const Frame& g : r.frames)
+          if (g.frame == frame && (least < 0 || g.workMs < least)) least = g.workMs;
+      if (least >= 0) best.push_back(least);
+    }
+    if (!best.empty())
+      std::printf(
+          "busiest 5%% of level frames, each at its best of %zu runs: wall ms median %.3f  p90 %.3f  worst %.3f;"
+          " the busiest frame %.3f\n",
+          all[2].size(), Quantile(best, 0.5), Quantile(best, 0.9), Quantile(best, 1.0), best.front());
   }
   return 0;
 }
