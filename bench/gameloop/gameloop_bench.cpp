@@ -9,6 +9,7 @@
 
 #include "gameplay/GameLoop.h"
 #include "platform/crt/crt.h"
+#include "tests/world/world_grids.h"
 #include "world/AppState.h"
 #include "world/GameShared.h"
 #include "world/Grid.h"
@@ -53,36 +54,17 @@ void BM_UpdateObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateObjects)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-// The search uses nothing of the object; any map object will do.
-class Walker : public CGameObject {
- public:
-  int Init(int, int, int) override { return 0; }
-  void Update() override {}
-  void Render() override {}
-  bool Hit(int l, int t, int r, int b, int p) override { return DefaultHit(l, t, r, b, p); }
-  bool PickTest(int l, int t, int r, int b, bool* k) override { return DefaultHit(l, t, r, b, k); }
-  bool Explode(int x, int y) override { return DefaultExplode(x, y); }
-  bool Burn(int l, int t, int r, int b) override { return DefaultBurn(l, t, r, b); }
-};
-
 // A 2800 x 1800 map (232 fine cells a side) with trees and rocks about, searched corner to corner.
 void BM_FindPathAcrossTheMap(benchmark::State& state) {
-  const int w = 232;
-  ObjectGridSize = w;
-  std::vector<uint8_t> occupancy(static_cast<size_t>(w) * w), characters(occupancy.size());
-  std::vector<PathNode> path(static_cast<size_t>(w + 2) * (w + 2));
+  WorldGrids level(58, 2800, 1800);
+  const int w = level.w;
   for (int row = 4; row < w - 4; row += 7)
     for (int col = 3 + row % 5; col < w - 4; col += 9)
-      for (int k = 0; k < 4; ++k) occupancy[static_cast<size_t>(row + k / 2) * w + col + k % 2] = 21;
-  pOccupancyGrid = occupancy.data();
-  pCharacterGrid = characters.data();
-  pPathGrid = path.data();
-  Walker walker;
+      for (int k = 0; k < 4; ++k) level.Occ(col + k % 2, row + k / 2) = 21;
+  InertObject walker;
   std::vector<POINT> walk;
   for (auto _ : state) benchmark::DoNotOptimize(walker.FindPath(&walk, 1, 1, w - 2, w - 2, false, true));
   state.counters["steps"] = static_cast<double>(walk.size());
-  pOccupancyGrid = pCharacterGrid = nullptr;
-  pPathGrid = nullptr;
 }
 BENCHMARK(BM_FindPathAcrossTheMap)->Unit(benchmark::kMicrosecond);
 

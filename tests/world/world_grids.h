@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "world/GameObject.h"
 #include "world/Grid.h"
 #include "world/LevelGlobals.h"
 
@@ -35,4 +36,17 @@ struct WorldGrids {
   int w;
   std::vector<uint8_t> occupancy, characters;
   std::vector<PathNode> path;
+};
+
+// A map object that reacts to nothing, as the scenery classes without reactions are built; the path search
+// uses nothing of the object, so it also walks.
+class InertObject : public CGameObject {
+ public:
+  int Init(int, int, int) override { return 0; }
+  void Update() override {}
+  void Render() override {}
+  bool Hit(int l, int t, int r, int b, int p) override { return DefaultHit(l, t, r, b, p); }
+  bool PickTest(int l, int t, int r, int b, bool* k) override { return DefaultHit(l, t, r, b, k); }
+  bool Explode(int x, int y) override { return DefaultExplode(x, y); }
+  bool Burn(int l, int t, int r, int b) override { return DefaultBurn(l, t, r, b); }
 };

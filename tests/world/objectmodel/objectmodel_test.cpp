@@ -8,8 +8,8 @@
 
 namespace {
 
-// A map object that reacts to nothing, as the scenery classes without reactions are built.
-class Inert : public CGameObject {
+// An inert object that says when it is destroyed and places itself on its cell.
+class Inert : public InertObject {
  public:
   explicit Inert(bool* destroyed = nullptr) : destroyed_(destroyed) {}
   ~Inert() override {
@@ -19,12 +19,6 @@ class Inert : public CGameObject {
     PlaceOnCell(col, row, PlacementRecord{});
     return kInitPlaced;
   }
-  void Update() override {}
-  void Render() override {}
-  bool Hit(int l, int t, int r, int b, int p) override { return DefaultHit(l, t, r, b, p); }
-  bool PickTest(int l, int t, int r, int b, bool* k) override { return DefaultHit(l, t, r, b, k); }
-  bool Explode(int x, int y) override { return DefaultExplode(x, y); }
-  bool Burn(int l, int t, int r, int b) override { return DefaultBurn(l, t, r, b); }
 
  private:
   bool* destroyed_;

@@ -10,18 +10,6 @@
 
 namespace {
 
-// The search uses nothing of the object; any map object will do.
-class Walker : public CGameObject {
- public:
-  int Init(int, int, int) override { return 0; }
-  void Update() override {}
-  void Render() override {}
-  bool Hit(int l, int t, int r, int b, int p) override { return DefaultHit(l, t, r, b, p); }
-  bool PickTest(int l, int t, int r, int b, bool* k) override { return DefaultHit(l, t, r, b, k); }
-  bool Explode(int x, int y) override { return DefaultExplode(x, y); }
-  bool Burn(int l, int t, int r, int b) override { return DefaultBurn(l, t, r, b); }
-};
-
 using Path = std::vector<POINT>;
 
 Path Cells(std::initializer_list<std::pair<int, int>> cells) {
@@ -62,7 +50,7 @@ void ExpectWalkable(const Path& p, WorldGrids& level, bool characters) {
 
 TEST(WorldPath, TiesAreDecidedByTheNeighbourOrder) {
   WorldGrids level(4);  // W = 16, no obstacles
-  Walker w;
+  InertObject w;
   struct Case {
     int goalCol, goalRow;
     Path expected;
@@ -85,7 +73,7 @@ TEST(WorldPath, TiesAreDecidedByTheNeighbourOrder) {
 
 TEST(WorldPath, GoesAroundCornersAndWallsByTheFewestSteps) {
   WorldGrids level(4);
-  Walker w;
+  InertObject w;
   // Two obstacles touching at a corner: the direct diagonal between them is refused.
   level.Occ(5, 5) = level.Occ(6, 6) = 21;
   Path p;
@@ -108,7 +96,7 @@ TEST(WorldPath, GoesAroundCornersAndWallsByTheFewestSteps) {
 
 TEST(WorldPath, RefusalsLeaveThePathAlone) {
   WorldGrids level(4);  // W = 16
-  Walker w;
+  InertObject w;
   level.Occ(10, 10) = 21;
   // A closed ring around (3, 3).
   for (int c = 2; c <= 4; ++c)
@@ -143,7 +131,7 @@ TEST(WorldPath, RefusalsLeaveThePathAlone) {
 
 TEST(WorldPath, ReachabilityWithoutPathAndTheChosenGrid) {
   WorldGrids level(4);
-  Walker w;
+  InertObject w;
   const Path earlier = Cells({{1, 1}});
   Path p = earlier;
   EXPECT_TRUE(w.FindPath(&p, 2, 2, 12, 9, false, false));
@@ -168,7 +156,7 @@ TEST(WorldPath, ReachabilityWithoutPathAndTheChosenGrid) {
 
 TEST(WorldPath, MissingGridsAnswerFalse) {
   WorldGrids level(4);
-  Walker w;
+  InertObject w;
   Path p;
   pPathGrid = nullptr;
   EXPECT_FALSE(w.FindPath(&p, 2, 2, 3, 3, false, true));
