@@ -296,6 +296,33 @@ TEST_F(Audio, LoopRunsOnUntilSwitchedOffThenEndsAtTheEnd) {
   }
 }
 
+// Streams are decoded ahead by the feeder thread, whenever it runs; what is mixed must not depend on that.
+// The same looping stream, its loop switched off on the way, is played with no time for the feeder between
+// the calls and with time enough for it to fill the ring ahead each time.
+TEST_F(Audio, StreamOutputDoesNotDependOnWhenTheFeederRuns) {
+  std::vector<uint8_t> ogg = EncodeOgg(Tone(440, 12000, 11025, 2, 44100), 2, 44100);  // 250 ms
+  auto play = [&](bool feederTime) {
+    g_out.clear();
+    HSTREAM s = BASS_StreamCreateFile(TRUE, ogg.data(), 0, ogg.size(), 0);
+    EXPECT_TRUE(BASS_ChannelSetFlags(s, BASS_SAMPLE_LOOP));
+    EXPECT_TRUE(BASS_ChannelPlay(s, FALSE));
+    for (int i = 0; i < 100; ++i) {
+      if (i == 70) {
+        EXPECT_TRUE(BASS_ChannelSetFlags(s, 0));
+      }
+      if (feederTime) usleep(12000);  // the feeder looks every 10 ms
+      Advance(20);
+    }
+    EXPECT_EQ(BASS_ChannelIsActive(s), BASS_ACTIVE_STOPPED);
+    BASS_StreamFree(s);
+    return g_out;
+  };
+  const std::vector<int16_t> hurried = play(false), unhurried = play(true);
+  ASSERT_EQ(hurried.size(), unhurried.size());
+  EXPECT_TRUE(hurried == unhurried);
+  EXPECT_NE(std::count(hurried.begin(), hurried.end(), int16_t{0}), static_cast<ptrdiff_t>(hurried.size()));
+}
+
 // A file at another rate plays at its own speed: one second of 22050 Hz lasts one second.
 TEST_F(Audio, OtherRatesAreResampled) {
   std::vector<uint8_t> ogg = EncodeOgg(Tone(440, 12000, 22050, 1, 22050), 1, 22050);
