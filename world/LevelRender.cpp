@@ -52,30 +52,37 @@ void CLevel::DrawGround() {
 
 void CLevel::DrawBorder() {
   const int l = LevelRect.left, t = LevelRect.top, r = LevelRect.right, b = LevelRect.bottom;
+  // A piece that cannot reach the 800 x 600 screen would draw nothing: most of a large map's border is
+  // skipped before any of the drawing's work.
+  auto piece = [this](const SpriteRecord& sprite, double x, double y, const RECT* part) {
+    const double w = part ? part->right : sprite.Width, h = part ? part->bottom : sprite.Height;
+    if (!(x < 801 && x + w > -1 && y < 601 && y + h > -1)) return;
+    DrawSprite(sprite, x, y, false, false, 0xFFFFFFFF, nullptr, part);
+  };
   for (int j = 0; j < (r - l) / 128 + 1; ++j) {
     const double x = CameraX + l - 40 + 128 * j;
     if (l + 128 * j + 88 >= r - 48) {
       // Widths 9 to 18 past a multiple of 128 leave nothing of the last piece.
       const RECT part{0, 0, r - 128 * j - l - 18, 32};
       if (part.right <= 0) break;
-      DrawSprite(BorderHSprite, x, CameraY + t - 28, false, false, 0xFFFFFFFF, nullptr, &part);
-      DrawSprite(BorderHSprite, x, CameraY + b - 52, false, false, 0xFFFFFFFF, nullptr, &part);
+      piece(BorderHSprite, x, CameraY + t - 28, &part);
+      piece(BorderHSprite, x, CameraY + b - 52, &part);
       break;
     }
-    DrawSprite(BorderHSprite, x, CameraY + t - 28);
-    DrawSprite(BorderHSprite, x, CameraY + b - 52);
+    piece(BorderHSprite, x, CameraY + t - 28, nullptr);
+    piece(BorderHSprite, x, CameraY + b - 52, nullptr);
   }
   for (int j = 0; j < (b - t) / 128 + 1; ++j) {
     const double y = CameraY + t + 128 * j - 4;
     if (t + 128 * j + 124 >= b - 56) {
       const RECT part{0, 0, 32, b - 128 * j - t - 44};
       if (part.bottom <= 0) break;
-      DrawSprite(BorderVSprite, CameraX + l - 48, y, false, false, 0xFFFFFFFF, nullptr, &part);
-      DrawSprite(BorderVSprite, CameraX + r - 80, y, false, false, 0xFFFFFFFF, nullptr, &part);
+      piece(BorderVSprite, CameraX + l - 48, y, &part);
+      piece(BorderVSprite, CameraX + r - 80, y, &part);
       break;
     }
-    DrawSprite(BorderVSprite, CameraX + l - 48, y);
-    DrawSprite(BorderVSprite, CameraX + r - 80, y);
+    piece(BorderVSprite, CameraX + l - 48, y, nullptr);
+    piece(BorderVSprite, CameraX + r - 80, y, nullptr);
   }
 }
 

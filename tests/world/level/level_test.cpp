@@ -413,6 +413,30 @@ TEST_F(LevelDrawing, BorderPiecesEndAtTheLevelRectangle) {
   EXPECT_NE(At(10, 256), 0xFF0000FFu);
 }
 
+// Pieces off the screen are not drawn at all; those with a single pixel column or row on it still are.
+TEST_F(LevelDrawing, BorderPiecesAtTheScreenEdgesAreDrawn) {
+  NewLevel(20, 2000, 1200);
+  ASSERT_EQ(Level.LoadTextures(false), 0);
+  std::memset(Level.TileMap, kTileNone, 400);
+  const int l = LevelRect.left, t = LevelRect.top;
+  // The top edge at rows 100 to 131, its fourth piece starting at x = 799 or ending at x = 0.
+  CameraY = -t + 128;
+  for (const auto& [start, x] : {std::pair{799, 799}, std::pair{-127, 0}}) {
+    SCOPED_TRACE(start);
+    CameraX = start - l + 40 - 128 * 3;
+    Frame();
+    EXPECT_EQ(At(x, 110), 0xFFFF0000u);
+  }
+  // The left edge at columns 100 to 131, its fourth piece starting at y = 599 or ending at y = 0.
+  CameraX = -l + 148;
+  for (const auto& [start, y] : {std::pair{599, 599}, std::pair{-127, 0}}) {
+    SCOPED_TRACE(start);
+    CameraY = start - t + 4 - 128 * 3;
+    Frame();
+    EXPECT_EQ(At(110, y), 0xFF0000FFu);
+  }
+}
+
 TEST_F(LevelDrawing, ABorderPieceWithNoWidthLeftIsNotDrawn) {
   // Widths of 9 to 18 past a multiple of 128 leave the last piece 0 to -9 pixels wide, heights below 45 the
   // same for the side pieces.
