@@ -65,13 +65,17 @@ void DrawQuad(const QuadSpec& q, IDirect3DTexture8* texture, bool flip, uint32_t
   }
   float s[2] = {scale ? scale[0] : 1.0f, scale ? scale[1] : 1.0f};
   if (flip) s[0] = -s[0];
-  Matrix4 m;
-  GE_Render::BuildTransform(&m, c, s, angle);
-  for (SpriteVertex& p : v) {
-    float x = p.x, y = p.y, z = p.z;
-    p.x = x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0];
-    p.y = x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1];
-    p.z = x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2];
+  // Unscaled and unturned, the transform works out to the identity, every product by one or zero exact:
+  // most sprites of a frame are drawn so, and skip it.
+  if (s[0] != 1.0f || s[1] != 1.0f || angle != 0.0f) {
+    Matrix4 m;
+    GE_Render::BuildTransform(&m, c, s, angle);
+    for (SpriteVertex& p : v) {
+      float x = p.x, y = p.y, z = p.z;
+      p.x = x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0];
+      p.y = x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1];
+      p.z = x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2];
+    }
   }
   BYTE* data = nullptr;
   if (FAILED(pSpriteVB->Lock(0, 0, &data, 0)) || !data) return;
