@@ -142,8 +142,9 @@ void MixSample(const Sample& s, Voice& v, float* acc, size_t n) {
   for (; i < n; ++i) {
     auto at = static_cast<uint32_t>(v.pos);
     uint32_t next = at + 1 < p.frames ? at + 1 : (loop ? 0 : at);
-    Accumulate(acc + 2 * i, &p.samples[static_cast<size_t>(at) * p.channels],
-               &p.samples[static_cast<size_t>(next) * p.channels], v.pos - at, p.channels, g);
+    if (acc)
+      Accumulate(acc + 2 * i, &p.samples[static_cast<size_t>(at) * p.channels],
+                 &p.samples[static_cast<size_t>(next) * p.channels], v.pos - at, p.channels, g);
     v.pos += step;
     if (v.pos >= p.frames) {
       if (!loop) {
@@ -184,9 +185,11 @@ void MixStream(Stream& s, float* acc, size_t n) {
       if (s.decoderEnd && !loop) EndStream(s);
       break;  // otherwise the feeder is behind: silence until it catches up
     }
-    const int16_t* a = &s.ring[(r % kRingFrames) * ch];
-    const int16_t* b = w - r >= 2 ? &s.ring[((r + 1) % kRingFrames) * ch] : a;
-    Accumulate(acc + 2 * i, a, b, v.pos, ch, g);
+    if (acc) {
+      const int16_t* a = &s.ring[(r % kRingFrames) * ch];
+      const int16_t* b = w - r >= 2 ? &s.ring[((r + 1) % kRingFrames) * ch] : a;
+      Accumulate(acc + 2 * i, a, b, v.pos, ch, g);
+    }
     v.pos += step;
     auto advance = static_cast<uint64_t>(v.pos);
     v.pos -= static_cast<double>(advance);
@@ -205,14 +208,17 @@ bool AnyPlaying(const Library& L) {
   return false;
 }
 
+// Mixes n frames into out; with out null only moves every playing channel on exactly as far, for a null
+// output nobody listens to.
 void MixBlock(Library& L, int16_t* out, size_t n) {
-  float* acc = L.acc.data();
-  std::fill(acc, acc + 2 * n, 0.0f);
+  float* acc = out ? L.acc.data() : nullptr;
+  if (acc) std::fill(acc, acc + 2 * n, 0.0f);
   for (auto& [h, s] : L.samples)
     for (Voice& v : s->slots)
       if (v.state == State::Playing) MixSample(*s, v, acc, n);
   for (auto& [h, s] : L.streams)
     if (s->voice.state == State::Playing) MixStream(*s, acc, n);
+  if (!acc) return;
   for (size_t i = 0; i < 2 * n; ++i) out[i] = static_cast<int16_t>(std::clamp(std::lrint(acc[i]), -32768l, 32767l));
 }
 
@@ -271,7 +277,7 @@ void CatchUp(Library& L) {
         L.mixedFrames += due;
         return;
       }
-      MixBlock(L, L.block.data(), n);
+      MixBlock(L, L.sink ? L.block.data() : nullptr, n);
     }
     if (L.sink) L.sink(L.block.data(), n, L.sinkUser);
     L.mixedFrames += n;

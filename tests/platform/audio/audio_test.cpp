@@ -323,6 +323,36 @@ TEST_F(Audio, StreamOutputDoesNotDependOnWhenTheFeederRuns) {
   EXPECT_NE(std::count(hurried.begin(), hurried.end(), int16_t{0}), static_cast<ptrdiff_t>(hurried.size()));
 }
 
+// With nobody listening the null output only moves the channels on: they must start, loop and end at the
+// same moments as when their sound is mixed.
+TEST_F(Audio, ChannelsEndAtTheSameMomentsWithNobodyListening) {
+  std::vector<uint8_t> ogg = EncodeOgg(Tone(440, 12000, 11025, 2, 44100), 2, 44100);  // 250 ms
+  auto play = [&](bool listened) {
+    plat::audio::SetNullOutputSink(listened ? Capture : nullptr, nullptr);
+    HSTREAM stream = BASS_StreamCreateFile(TRUE, ogg.data(), 0, ogg.size(), 0);
+    HCHANNEL once = BASS_SampleGetChannel(Sample(8000, 1, BASS_SAMPLE_OVER_POS, 22050), FALSE);
+    HCHANNEL looped = BASS_SampleGetChannel(Sample(3000, 1), FALSE);
+    EXPECT_TRUE(BASS_ChannelSetFlags(stream, BASS_SAMPLE_LOOP));
+    EXPECT_TRUE(BASS_ChannelSetFlags(looped, BASS_SAMPLE_LOOP));
+    for (DWORD c : {stream, once, looped}) EXPECT_TRUE(BASS_ChannelPlay(c, FALSE));
+    std::string states;
+    for (int i = 0; i < 120; ++i) {
+      if (i == 60) {
+        EXPECT_TRUE(BASS_ChannelSetFlags(stream, 0));
+        EXPECT_TRUE(BASS_ChannelSetFlags(looped, 0));
+      }
+      Advance(7);
+      for (DWORD c : {stream, once, looped}) states += static_cast<char>('0' + BASS_ChannelIsActive(c));
+    }
+    BASS_StreamFree(stream);
+    return states;
+  };
+  const std::string heard = play(true), unheard = play(false);
+  EXPECT_EQ(heard, unheard);
+  EXPECT_NE(heard.find('1'), std::string::npos);
+  EXPECT_EQ(heard.substr(heard.size() - 3), "000") << "all three end";
+}
+
 // A file at another rate plays at its own speed: one second of 22050 Hz lasts one second.
 TEST_F(Audio, OtherRatesAreResampled) {
   std::vector<uint8_t> ogg = EncodeOgg(Tone(440, 12000, 22050, 1, 22050), 1, 22050);
